@@ -19,7 +19,7 @@ void ConvolutionEngineQueue::post (LoaderCommand&& command) noexcept
 
 void ConvolutionEngineQueue::resend() noexcept
 {
-    if (!waitingRequest.isEmpty())
+    if (! waitingRequest.isEmpty())
         messageQueue.tryPush (waitingRequest);
 }
 
@@ -27,9 +27,9 @@ void ConvolutionEngineQueue::loadFromMemory (
     const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise) noexcept
 {
     post (
-        [weak = weak_from_this(), data, numBytes, stereo, trim, maxLength, normalise]
+        [weak = weak_from_this(), number = ++latestLoad, data, numBytes, stereo, trim, maxLength, normalise]
         {
-            if (auto queue = weak.lock())
+            if (auto queue = weak.lock(); queue != nullptr && queue->isNewestLoad (number))
                 queue->loadEncodedNow (data, numBytes, stereo, trim, maxLength, normalise);
         });
 }
@@ -38,15 +38,30 @@ void ConvolutionEngineQueue::loadFromBuffer (
     juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept
 {
     post (
-        [weak = weak_from_this(), ir = std::move (buffer), sampleRate, stereo, trim, normalise]() mutable
+        [weak = weak_from_this(),
+         number = ++latestLoad,
+         ir = std::move (buffer),
+         sampleRate,
+         stereo,
+         trim,
+         normalise]() mutable
         {
             // Resampling from a rate that is not a positive number has no meaning: keep the current IR.
-            if (!(sampleRate > 0.0) || !std::isfinite (sampleRate))
+            if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
                 return;
 
-            if (auto queue = weak.lock())
+            if (auto queue = weak.lock(); queue != nullptr && queue->isNewestLoad (number))
                 queue->builder.storeIR (std::move (ir), sampleRate, stereo, trim, normalise);
         });
+}
+
+bool ConvolutionEngineQueue::isNewestLoad (std::uint64_t number) noexcept
+{
+    if (number == latestLoad.load())
+        return true;
+
+    droppedLoads.fetch_add (1);
+    return false;
 }
 
 void ConvolutionEngineQueue::loadEncodedNow (
@@ -58,7 +73,7 @@ void ConvolutionEngineQueue::loadEncodedNow (
         formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, numBytes, false)));
 
     // Bytes no format can read change nothing: the current IR stays in place.
-    if (reader == nullptr || !(reader->sampleRate > 0.0))
+    if (reader == nullptr || ! (reader->sampleRate > 0.0))
         return;
 
     const auto fileLength = (size_t) std::max<juce::int64> (0, reader->lengthInSamples);

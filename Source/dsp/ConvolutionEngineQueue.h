@@ -3,6 +3,8 @@
 #include "dsp/BackgroundMessageQueue.h"
 #include "dsp/EngineBuilder.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace Orvalen::dsp
@@ -42,13 +44,24 @@ public:
     /** Loader or preparation thread: decodes the bytes and stores the IR they hold. */
     void loadEncodedNow (const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise);
 
-    bool hasWaitingRequest() const noexcept { return !waitingRequest.isEmpty(); }
+    bool hasWaitingRequest() const noexcept { return ! waitingRequest.isEmpty(); }
+
+    /** Loads the loader thread dropped unbuilt because a newer one had been requested. */
+    int getDroppedLoads() const noexcept { return droppedLoads.load(); }
 
 private:
     void post (LoaderCommand&& command) noexcept;
 
+    /** Loader thread: whether the load with this number is still the newest one requested. */
+    bool isNewestLoad (std::uint64_t number) noexcept;
+
     BackgroundMessageQueue& messageQueue;
     EngineBuilder builder;
     LoaderCommand waitingRequest;
+
+    // Every request is numbered; a queued load that is no longer the newest is dropped unbuilt, so a
+    // burst of requests faster than the loader builds costs one build and frees its copies at once.
+    std::atomic<std::uint64_t> latestLoad{ 0 };
+    std::atomic<int> droppedLoads{ 0 };
 };
 } // namespace Orvalen::dsp

@@ -19,7 +19,7 @@ template <typename Predicate>
 bool waitFor (Predicate&& predicate)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-    while (!predicate())
+    while (! predicate())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -103,7 +103,7 @@ TEST (ConvolutionMessageQueue, RingHoldsNineHundredNinetyNineAndRefusesTheNext)
     for (;;)
     {
         LoaderCommand command ([&] { ++runs; });
-        if (!queue.tryPush (command))
+        if (! queue.tryPush (command))
         {
             EXPECT_FALSE (command.isEmpty()) << "a refused command stays with the caller";
             break;
@@ -190,6 +190,27 @@ TEST (ConvolutionEngineQueue, OnlyTheNewestUnsentLoadSurvivesAFullRing)
     ASSERT_NE (engine, nullptr);
     EXPECT_FLOAT_EQ (impulseGainOf (*engine), 0.5f);
     EXPECT_EQ (queue->takeEngine(), nullptr) << "the older request was never built";
+}
+
+TEST (ConvolutionEngineQueue, QueuedLoadsThatAreNoLongerNewestAreDroppedUnbuilt)
+{
+    BackgroundMessageQueue ring (16); // never started: drainAll stands for a loader that fell behind
+    auto queue = std::make_shared<ConvolutionEngineQueue> (ring, 0, 0, true);
+    queue->applySpec ({ 44100.0, 16, 2 });
+    queue->takeEngine();
+
+    for (const auto gain : { 0.1f, 0.2f, 0.3f, 0.4f })
+    {
+        queue->loadFromBuffer (constantIR (gain), 44100.0, false, false, false);
+        EXPECT_FALSE (queue->hasWaitingRequest()) << "each request fits in the ring";
+    }
+
+    ring.drainAll();
+
+    EXPECT_EQ (queue->getDroppedLoads(), 3);
+    auto engine = queue->takeEngine();
+    ASSERT_NE (engine, nullptr);
+    EXPECT_FLOAT_EQ (impulseGainOf (*engine), 0.4f);
 }
 
 TEST (ConvolutionEngineQueue, CommandWhoseQueueIsGoneDoesNothing)
