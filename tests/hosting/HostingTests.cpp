@@ -82,6 +82,65 @@ juce::AudioBuffer<float> runNoise (juce::AudioPluginInstance& plugin, int numCha
     return all;
 }
 
+// A session moved from one format to the other carries the plug-in's own chunk: the VST3 host keeps
+// it in the component state (followed by the wrapper's private data), the LV2 host as the one string
+// of the saved state.
+const juce::String lv2ChunkKey = juce::String (COILVOX_LV2_URI) + ":StateString> \"";
+
+juce::MemoryBlock chunkOfVst3State (const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock component;
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+
+    if (component.getSize() < 8)
+        return {};
+
+    // The chunk's header gives the length of its text; the wrapper's data follows.
+    const auto length =
+        8 + (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    return juce::MemoryBlock (component.getData(), juce::jmin (length, component.getSize()));
+}
+
+juce::MemoryBlock vst3StateWithChunk (const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (state, result);
+    return result;
+}
+
+juce::MemoryBlock chunkOfLv2State (const juce::MemoryBlock& state)
+{
+    const auto text = state.toString();
+    const auto start = text.indexOf (lv2ChunkKey);
+    juce::MemoryBlock chunk;
+
+    if (start >= 0)
+        chunk.fromBase64Encoding (
+            text.substring (start + lv2ChunkKey.length()).upToFirstOccurrenceOf ("\"", false, false));
+
+    return chunk;
+}
+
+/** The target's own saved state with its chunk replaced, as a session converter writes it. */
+juce::MemoryBlock lv2StateWithChunk (juce::AudioPluginInstance& target, const juce::MemoryBlock& chunk)
+{
+    juce::MemoryBlock own;
+    target.getStateInformation (own);
+    const auto text = own.toString();
+    const auto start = text.indexOf (lv2ChunkKey) + lv2ChunkKey.length();
+    const auto end = text.indexOf (start, "\"");
+
+    if (start < lv2ChunkKey.length() || end < start)
+        return {};
+
+    const auto changed = text.replaceSection (start, end - start, chunk.toBase64Encoding());
+    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+}
+
 void expectProcessesAudio (juce::AudioPluginInstance& plugin)
 {
     for (const int channels : { 2, 1 })
@@ -223,4 +282,40 @@ TEST (HostingLv2, StateMovesBetweenInstances)
 
     runNoise (*second, 2, 1); // and report the plug-in's values back with the next block
     EXPECT_NEAR (findParameter (*second, "Reverb Width")->getValue(), 0.25f, 0.01f);
+}
+
+TEST (HostingBothFormats, StateMovesFromOneFormatToTheOtherAndBack)
+{
+    auto vst3 = loadVst3();
+    auto lv2 = loadLv2();
+    auto vst3Again = loadVst3();
+    ASSERT_NE (vst3, nullptr);
+    ASSERT_NE (lv2, nullptr);
+    ASSERT_NE (vst3Again, nullptr);
+
+    findParameter (*vst3, "Reverb Width")->setValueNotifyingHost (0.25f);
+    findParameter (*vst3, "Spring Tank")->setValueNotifyingHost (0.5f);
+
+    juce::MemoryBlock vst3State;
+    vst3->getStateInformation (vst3State);
+    const auto chunk = chunkOfVst3State (vst3State);
+    ASSERT_GT (chunk.getSize(), 8u);
+
+    const auto lv2State = lv2StateWithChunk (*lv2, chunk);
+    ASSERT_FALSE (lv2State.isEmpty());
+    lv2->setStateInformation (lv2State.getData(), (int) lv2State.getSize());
+    runNoise (*lv2, 2, 1); // the LV2 instance reports its values with the next block
+    EXPECT_NEAR (findParameter (*lv2, "Reverb Width")->getValue(), 0.25f, 0.01f);
+    EXPECT_NEAR (findParameter (*lv2, "Spring Tank")->getValue(), 0.5f, 0.01f);
+
+    findParameter (*lv2, "Tone")->setValueNotifyingHost (0.75f);
+    runNoise (*lv2, 2, 1);
+    juce::MemoryBlock lv2Saved;
+    lv2->getStateInformation (lv2Saved);
+
+    const auto back = vst3StateWithChunk (chunkOfLv2State (lv2Saved));
+    vst3Again->setStateInformation (back.getData(), (int) back.getSize());
+    EXPECT_EQ (findParameter (*vst3Again, "Reverb Width")->getCurrentValueAsText(), "50");
+    EXPECT_EQ (findParameter (*vst3Again, "Spring Tank")->getCurrentValueAsText(), "Belton");
+    EXPECT_NEAR (findParameter (*vst3Again, "Tone")->getValue(), 0.75f, 0.01f);
 }
