@@ -11,17 +11,19 @@ namespace Orvalen::dsp
 namespace
 {
     // Function-local so it exists before any static engine registers itself, whatever the
-    // order of static initialisation across files.
+    // order of static initialisation across files. Never destroyed, like the engines below: a loader
+    // thread may still build a transform while the program exits (a host that quits without
+    // releasing the plug-in), after the static destructors have run.
     std::vector<FFT::Engine*>& getRegistry()
     {
-        static std::vector<FFT::Engine*> engines;
-        return engines;
+        static auto* engines = new std::vector<FFT::Engine*>();
+        return *engines;
     }
 
     // Defined here rather than beside each engine: this file is always linked whenever an FFT is
     // used, so the registrations cannot be dropped by the linker.
-    const FFT::EngineImpl<PrettyFastFFT> prettyFastEngine;
-    const FFT::EngineImpl<FFTFallback> fallbackEngine;
+    [[maybe_unused]] const FFT::Engine* const prettyFastEngine = new FFT::EngineImpl<PrettyFastFFT>();
+    [[maybe_unused]] const FFT::Engine* const fallbackEngine = new FFT::EngineImpl<FFTFallback>();
 } // namespace
 
 FFT::Engine::Engine (int priorityToUse)

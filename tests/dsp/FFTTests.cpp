@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -168,7 +173,7 @@ TEST_P (FFTOrder, RealForwardAndInverseMatchReferenceInSharedLayout)
         }
 
         const bool fallback = order < 5;
-        const size_t written = (onlyNonNegative && !fallback) ? n / 2 + 1 : n;
+        const size_t written = (onlyNonNegative && ! fallback) ? n / 2 + 1 : n;
 
         for (size_t k = 0; k < written; ++k)
         {
@@ -270,3 +275,60 @@ TEST (FFT, OnePointComplexCopiesItsValue)
     EXPECT_EQ (out, in);
 }
 } // namespace
+
+namespace
+{
+// Statics of this file are made before the library's and so destroyed after them: in the exiting
+// child this one holds the exit back for a moment once the library's statics are gone.
+std::atomic<bool> lingerAtExit{ false };
+
+struct LingerAtExit
+{
+    ~LingerAtExit()
+    {
+        if (lingerAtExit)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    }
+} lingerAtExitGuard;
+} // namespace
+
+// A host may quit without releasing the plug-in, so a loader thread can still be building transforms
+// while the static destructors run: the engine registry must outlive it.
+TEST (FFTDeathTest, ExitWhileAnotherThreadBuildsTransformsIsClean)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // Under the address sanitizer the child reports a bad read at once, before its exit ends it, and
+    // does not check for leaks on its way out (a report and the check together deadlock).
+    const auto* options = std::getenv ("ASAN_OPTIONS");
+    const std::string saved = options != nullptr ? options : "";
+    setenv ("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0:symbolize=0").c_str(), 1);
+
+    EXPECT_EXIT (
+        {
+            // Small transforms, so that the threads spend their time in the registry.
+            for (int t = 0; t < 2; ++t)
+                std::thread (
+                    []
+                    {
+                        for (;;)
+                        {
+                            FFT fft (2);
+                            if (fft.getInstance() == nullptr)
+                                std::abort();
+                        }
+                    })
+                    .detach();
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            lingerAtExit = true;
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0),
+        "");
+
+    if (options != nullptr)
+        setenv ("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv ("ASAN_OPTIONS");
+}
