@@ -44,7 +44,14 @@ bool EmbeddedWav::extractFormatAndSamples (const void* data, size_t numBytes, ju
         position += chunkHeaderBytes + length + (length & 1);
     }
 
-    if (format == nullptr || samples == nullptr)
+    if (format == nullptr || samples == nullptr || formatBytes < 16)
+        return false;
+
+    // The reader gives each channel of an extensible format a channel type of its own, past the range
+    // of those types from 128 channels on: a count no recording has is refused before it gets there.
+    const auto channels = (int) juce::ByteOrder::littleEndianShort (format + 2);
+
+    if (channels < 1 || channels > maximumChannels)
         return false;
 
     juce::MemoryOutputStream out (plainWav, false);

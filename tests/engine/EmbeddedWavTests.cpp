@@ -29,6 +29,43 @@ juce::MemoryBlock stereoWav()
     return bytes;
 }
 
+/** Where the named chunk's header starts. */
+size_t chunkAt (const juce::MemoryBlock& wav, const char* chunk)
+{
+    const auto* data = static_cast<const char*> (wav.getData());
+
+    for (size_t i = 12; i + 8 <= wav.getSize(); ++i)
+        if (std::memcmp (data + i, chunk, 4) == 0)
+            return i;
+
+    ADD_FAILURE() << "no " << chunk << " chunk";
+    return wav.getSize();
+}
+
+/** The same recording with an extensible format chunk: front left and right, PCM. */
+juce::MemoryBlock extensibleStereoWav()
+{
+    const auto plain = stereoWav();
+    const auto* bytes = static_cast<const char*> (plain.getData());
+    const auto format = chunkAt (plain, "fmt ") + 8, samples = chunkAt (plain, "data");
+    const unsigned char pcm[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xaa, 0, 0x38, 0x9b, 0x71 };
+
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (4 + 8 + 40 + plain.getSize() - samples));
+    out.write ("WAVE", 4);
+    out.write ("fmt ", 4);
+    out.writeInt (40);
+    out.writeShort ((short) 0xfffe);
+    out.write (bytes + format + 2, 14); // channels, rate, bytes per second, frame size, bits
+    out.writeShort (22);
+    out.writeShort (16);
+    out.writeInt (0x3);
+    out.write (pcm, sizeof (pcm));
+    out.write (bytes + samples, plain.getSize() - samples);
+    return out.getMemoryBlock();
+}
+
 /** Overwrites a little-endian field at an offset from the start of the named chunk's content. */
 void patch (juce::MemoryBlock& wav, const char* chunk, int offset, juce::uint32 value, int bytes)
 {
@@ -149,4 +186,25 @@ TEST (EmbeddedWav, LayoutsNoRecordingUsesAreRefusedAndLeaveTheBufferClearedAtIts
         EXPECT_EQ (target.getNumSamples(), 16) << c.name;
         EXPECT_EQ (target.getMagnitude (0, 16), 0.0f) << c.name;
     }
+}
+
+TEST (EmbeddedWav, AnExtensibleFormatReadsAndAChannelCountNoRecordingHasIsRefusedBeforeTheReader)
+{
+    auto wav = extensibleStereoWav();
+    juce::AudioBuffer<float> target;
+    EmbeddedWav::read (target, wav.getData(), wav.getSize());
+
+    ASSERT_EQ (target.getNumChannels(), 2);
+    ASSERT_EQ (target.getNumSamples(), 100);
+    EXPECT_NEAR (target.getSample (1, 99), -0.495f, 1.0e-4f);
+
+    // From 128 channels on the reader named channels with values outside their type (found by the
+    // fuzz target under the undefined-behaviour sanitizer).
+    patch (wav, "fmt ", 2, 511, 2);
+    patch (wav, "fmt ", 12, 511 * 2, 2);
+    EmbeddedWav::read (target, wav.getData(), wav.getSize());
+
+    EXPECT_EQ (target.getNumChannels(), 2);
+    EXPECT_EQ (target.getNumSamples(), 100);
+    EXPECT_EQ (target.getMagnitude (0, 100), 0.0f);
 }
