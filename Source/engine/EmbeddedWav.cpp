@@ -87,9 +87,10 @@ void EmbeddedWav::read (juce::AudioBuffer<float>& target, const void* data, size
     std::unique_ptr<juce::AudioFormatReader> reader (
         format.createReaderFor (new juce::MemoryInputStream (plainWav, false), true));
 
-    // Only the plain layouts a recording is stored in. The reader also accepts thousands of channels,
-    // or frames so large that it would step through them zero frames at a time and never finish.
-    if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > (unsigned int) maximumChannels
+    // Only the sample sizes a recording is stored in (the channel count was checked on the way in):
+    // the reader also accepts frames so large that it would step through them zero frames at a time
+    // and never finish.
+    if (reader == nullptr
         || ! (reader->bitsPerSample == 8 || reader->bitsPerSample == 16 || reader->bitsPerSample == 24
               || reader->bitsPerSample == 32))
         return;

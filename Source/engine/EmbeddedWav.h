@@ -15,7 +15,7 @@ struct EmbeddedWav
     static void read (juce::AudioBuffer<float>& target, const void* data, size_t numBytes);
 
     /** Copies the file's format chunk and samples, and nothing else, into a plain WAV file; false when
-        the data is not RIFF/WAVE, lacks either, or a chunk other than the samples claims more bytes
-        than follow it. */
+        the data is not RIFF/WAVE, lacks either, a chunk other than the samples claims more bytes than
+        follow it, or the format has a channel count outside 1 to maximumChannels. */
     static bool extractFormatAndSamples (const void* data, size_t numBytes, juce::MemoryBlock& plainWav);
 };
