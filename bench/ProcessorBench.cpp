@@ -47,6 +47,39 @@ void SpringConvolutionOnly (benchmark::State& state)
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
 }
 
+/** A minute of noise or of exact silence at the defaults (the silence after the first block's tail):
+    what the engine's idle skip saves while a track is quiet. Reports the CPU time of the whole minute. */
+void Processor_Minute (benchmark::State& state)
+{
+    const int blockSize = (int) state.range (0);
+    const bool silent = state.range (1) != 0;
+    VantorraCoilvoxAudioProcessor processor;
+    processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::Random random (3);
+    const int blocks = (int) (60.0 * sampleRate / blockSize);
+
+    for (auto _ : state)
+    {
+        const double cpuStart = processCpuSeconds();
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, silent ? 0.0f : random.nextFloat() - 0.5f);
+
+            processor.processBlock (block, midi);
+        }
+
+        state.SetIterationTime (processCpuSeconds() - cpuStart);
+    }
+
+    state.counters["audio_s"] = 60.0;
+}
+
 void processorCases (benchmark::internal::Benchmark* b)
 {
     for (const int blockSize : { 64, 128, 512 })
@@ -59,3 +92,9 @@ void processorCases (benchmark::internal::Benchmark* b)
 BENCHMARK (Processor_Defaults)->Apply (processorCases);
 BENCHMARK (Processor_AmpTremoloCabinet)->Apply (processorCases);
 BENCHMARK (SpringConvolutionOnly)->Apply (processorCases);
+BENCHMARK (Processor_Minute)
+    ->ArgsProduct ({ { 64, 512 }, { 0, 1 } })
+    ->ArgNames ({ "block", "silent" })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond)
+    ->UseManualTime();

@@ -61,5 +61,7 @@ void Convolver::loadFromBuffer (
     core->getLoadQueue().loadFromBuffer (std::move (buffer), sampleRate, stereo, trim, normalise);
 }
 
+void Convolver::completePendingLoads() { core->completePendingLoads(); }
+
 bool Convolver::isCrossfading() const noexcept { return core->isCrossfading(); }
 } // namespace Orvalen::dsp

@@ -50,6 +50,11 @@ public:
     void loadFromBuffer (
         juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept;
 
+    /** Offline rendering only (never the audio thread of a live host): runs every load requested so far
+        on the calling thread, or waits for the loader's, so that the next process() starts the
+        crossfade to the newest impulse response. Blocks and allocates. */
+    void completePendingLoads();
+
     /** Audio thread: true while a new impulse response is being crossfaded in. */
     bool isCrossfading() const noexcept;
 

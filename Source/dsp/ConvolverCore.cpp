@@ -29,6 +29,16 @@ void ConvolverCore::prepare (const juce::dsp::ProcessSpec& spec)
     maximumBlockSize = std::max<size_t> (1, spec.maximumBlockSize);
 }
 
+void ConvolverCore::completePendingLoads()
+{
+    // A request the ring had no room for goes in once the commands ahead of it have run.
+    do
+    {
+        loadQueue->resend();
+        messageQueue.drainAll();
+    } while (loadQueue->hasWaitingRequest());
+}
+
 void ConvolverCore::reset() noexcept
 {
     crossfader.reset();
@@ -76,7 +86,7 @@ void ConvolverCore::processChunk (const juce::dsp::AudioBlock<const float>& inpu
     {
         crossfader.process (input, output, fadingEngine.get(), *activeEngine);
 
-        if (!crossfader.isRunning())
+        if (! crossfader.isRunning())
             loadQueue->dispose (std::move (fadingEngine));
     }
     else

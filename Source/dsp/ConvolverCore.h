@@ -23,6 +23,9 @@ public:
     /** Audio or preparation thread; never allocates or waits. */
     void reset() noexcept;
 
+    /** Offline thread; runs or waits for every queued load, leaving the newest engine in the slot. */
+    void completePendingLoads();
+
     ConvolutionEngineQueue& getLoadQueue() noexcept { return *loadQueue; }
     bool isCrossfading() const noexcept { return crossfader.isRunning(); }
 

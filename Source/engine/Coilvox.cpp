@@ -118,6 +118,57 @@ void applyCrossfade (juce::SmoothedValue<float>& ramp,
     }
 }
 
+/** Where a recording's first arrival starts: the first sample within 120 dB of its peak. */
+int firstArrivalOf (const juce::AudioBuffer<float>& recording) noexcept
+{
+    float peak = 0.0f;
+
+    for (int c = 0; c < recording.getNumChannels(); ++c)
+        peak = std::max (peak, recording.getMagnitude (c, 0, recording.getNumSamples()));
+
+    int first = recording.getNumSamples();
+
+    for (int c = 0; c < recording.getNumChannels(); ++c)
+    {
+        const float* data = recording.getReadPointer (c);
+
+        for (int i = 0; i < first; ++i)
+        {
+            if (std::abs (data[i]) > peak * 1.0e-6f)
+            {
+                first = i;
+                break;
+            }
+        }
+    }
+
+    return first;
+}
+
+/** The oversampler for a factor 2^exponent: equiripple FIR half-bands, polyphase IIR ones for 16×. Its
+    latency is made a whole number of samples (a fractional all-pass delay tops it up), so the dry path
+    can be delayed to meet the unit's signal exactly, without an interpolating filter of its own. */
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent, int channels, int blockSize)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    const auto filterType = exponent == Coilvox::maxOversamplingExponent ? Oversampling::filterHalfBandPolyphaseIIR
+                                                                         : Oversampling::filterHalfBandFIREquiripple;
+    auto oversampler = std::make_unique<Oversampling> ((size_t) channels, (size_t) exponent, filterType, true, true);
+    oversampler->initProcessing ((size_t) blockSize);
+    oversampler->reset();
+    return oversampler;
+}
+
+/** How long a signal has been quiet at the end of a block, given the block's last sample with sound
+    (−1 for none) and how long it had been quiet before the block. */
+int samplesQuietAfter (int lastSound, int blockLength, int quietBefore) noexcept
+{
+    if (lastSound >= 0)
+        return blockLength - 1 - lastSound;
+
+    return std::min (quietBefore, std::numeric_limits<int>::max() / 2) + blockLength;
+}
+
 /** Copies channel min(c, source channels − 1) of the source into each channel c of the target. */
 void copyMapped (juce::AudioBuffer<float>& target, const juce::AudioBuffer<float>& source, int n) noexcept
 {
@@ -145,19 +196,8 @@ public:
     {
         // A short idle poll keeps the request path a single atomic store, safe on the audio thread.
         while (! threadShouldExit())
-        {
-            if (owner.springRebuildWanted.exchange (false))
-            {
-                // every request counted so far is served by this build, which reads the newest settings
-                const int requests = owner.springRebuildRequests.load();
-                owner.rebuildSpringImpulse();
-                owner.springRebuildsServed.store (requests);
-            }
-            else
-            {
+            if (! owner.serveSpringRebuild())
                 wait (5);
-            }
-        }
     }
 
 private:
@@ -184,12 +224,7 @@ Coilvox::Coilvox (EngineHost& hostToUse)
     }
 
     // The default factor (4×) exists from the start, as the host may ask for latency before prepare.
-    oversamplers[2] =
-        std::make_unique<juce::dsp::Oversampling<float>> (2,
-                                                          2,
-                                                          juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                          true,
-                                                          false);
+    oversamplers[2] = makeOversampler (2, 2, 512);
 
     // The recordings are decoded once; every later tank or decay change works from these copies.
     EmbeddedWav::read (tankImpulses[2],
@@ -201,6 +236,11 @@ Coilvox::Coilvox (EngineHost& hostToUse)
     EmbeddedWav::read (tankImpulses[0],
                        CoilvoxBinaryData::accutronicsTank_wav,
                        (size_t) CoilvoxBinaryData::accutronicsTank_wavSize);
+    // A tank's recording starts with the springs' travel time; until the first arrival has come out
+    // a silent output says nothing about what is still on its way.
+    for (const auto& recording : tankImpulses)
+        springOnsetSamples = std::max (springOnsetSamples, firstArrivalOf (recording));
+
     cabinetConvolver.loadFromMemory (CoilvoxBinaryData::cabinet_wav,
                                      (size_t) CoilvoxBinaryData::cabinet_wavSize,
                                      true,
@@ -224,19 +264,7 @@ int Coilvox::oversamplingExponentFor (float menuValue) noexcept
 void Coilvox::buildOversamplers()
 {
     for (int k = 0; k <= maxOversamplingExponent; ++k)
-    {
-        const auto filterType = k == maxOversamplingExponent
-                                    ? juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR
-                                    : juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple;
-
-        oversamplers[(size_t) k] = std::make_unique<juce::dsp::Oversampling<float>> ((size_t) inputChannels,
-                                                                                     (size_t) k,
-                                                                                     filterType,
-                                                                                     true,
-                                                                                     false);
-        oversamplers[(size_t) k]->initProcessing ((size_t) maximumBlockSize);
-        oversamplers[(size_t) k]->reset();
-    }
+        oversamplers[(size_t) k] = makeOversampler (k, inputChannels, maximumBlockSize);
 }
 
 void Coilvox::prepareChannelGains()
@@ -303,35 +331,25 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
         line->prepare (outputSpec);
     }
 
-    dryDelayLine.setMaximumDelayInSamples (dryDelaySamples + 4);
-    dryDelayLine.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
-    dryDelayLine.setDelay ((float) dryDelaySamples);
-
-    // Build the response for the current tank and decay here, so that playback starts on it and the
-    // parameter push that follows finds nothing to rebuild: renders start the same way every time.
-    const int selectedTank = (int) host.getParameterValue (ParameterIds::tank);
-    const double decay = (host.getParameterValue (ParameterIds::decay) + 10.0) / 20.0;
-    springRebuildWanted = false;
-
-    const bool decayMoved = decayThrottle.settle (decay);
-
-    if (selectedTank != tank.load() || decayMoved)
+    // Playback starts on the response of the current tank and decay, whatever the builder has done
+    // so far: a change made just before this call (a host restoring a project) is built here.
     {
+        const juce::ScopedLock lock (rebuildLock);
+        const int selectedTank = (int) host.getParameterValue (ParameterIds::tank);
+        const double decay = (host.getParameterValue (ParameterIds::decay) + 10.0) / 20.0;
+        const int requests = springRebuildRequests.load();
+        springRebuildWanted = false;
+        decayThrottle.settle (decay);
         tank = selectedTank;
-        rebuildSpringImpulse();
+
+        if (lastBuilt.tank != selectedTank || lastBuilt.decay != decay)
+            rebuildSpringImpulse();
+
+        springRebuildsServed.store (requests);
     }
 
     // A response built here is handed over before the convolver prepares, so playback starts with it.
-    {
-        const juce::SpinLock::ScopedLockType lock (impulseLock);
-
-        if (impulsePending)
-        {
-            springConvolver.loadFromBuffer (std::move (pendingImpulse), tankRecordingRate, false, true, false);
-            impulsePending = false;
-        }
-    }
-
+    handOverPendingImpulse();
     springConvolver.prepare (sampleRate, maximumBlockSize, outputChannels);
 
     widthDelayLine.setMaximumDelayInSamples ((int) (widthDelayMs * sampleRate / 1000.0 + 10.0));
@@ -378,12 +396,31 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     oversampledRate = std::ldexp (sampleRate, activeExponent.load());
     prepareChannelGains();
 
+    // The dry path waits for the unit's signal, which the oversampler delays.
+    float longestUnitPath = 0.0f;
+
+    for (int k = 0; k <= maxOversamplingExponent; ++k)
+        longestUnitPath = std::max (longestUnitPath, unitPathLatency (k));
+
+    dryDelayLine.setMaximumDelayInSamples ((int) std::ceil (longestUnitPath) + 4);
+    dryDelayLine.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
+    dryDelayLine.setDelay (unitPathLatency (activeExponent.load()));
+
+    // Silence may only freeze the chain once whatever came in last has passed every delay: the
+    // oversampler or the dry delay, the limiter's look-ahead, the width copy and the springs' travel.
+    drainSamples = (int) std::ceil (longestUnitPath) + limiter.getLookaheadSamples()
+                   + (int) std::ceil (widthDelayMs * sampleRate / 1000.0)
+                   + (int) std::ceil (springOnsetSamples * sampleRate / tankRecordingRate) + 64;
+
     resetRamps();
     appliedPreDelayMs = -1;
     settleOnNextBlock = true;
     ampPathIdle = true;
     inputSilent = false;
     outputSilent = false;
+    idle = false;
+    quietSamples = 0;
+    outputQuietSamples = 0;
 }
 
 void Coilvox::resetRamps()
@@ -476,9 +513,14 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
     runSendAndPreDelay (n);
     testInputSilence (hostSlice, n);
 
-    // While nothing comes in and nothing rings out, every heavy stage keeps its state untouched.
-    if (inputSilent && outputSilent)
+    // While nothing comes in and nothing held can still come out, every heavy stage keeps its state.
+    idle = canSkip (n);
+
+    if (idle)
+    {
+        advanceWhileIdle (n);
         return;
+    }
 
     runChannelStages (n);
     runWidthCopy (n);
@@ -500,6 +542,40 @@ void Coilvox::switchOversampler (int exponent) noexcept
     activeExponent.store (exponent, std::memory_order_relaxed);
     oversampledRate = std::ldexp (sampleRate, exponent);
     prepareChannelGains();
+    dryDelayLine.setDelay (unitPathLatency (exponent));
+}
+
+float Coilvox::unitPathLatency (int exponent) const noexcept
+{
+    const auto& oversampler = oversamplers[(size_t) exponent];
+    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+}
+
+bool Coilvox::canSkip (int numSamples) const noexcept
+{
+    // What came in last must have drained before this block starts (the block's own output would
+    // otherwise be where it comes out), and the output must have stayed silent as long: a tail that
+    // hovers at the threshold would otherwise stop and start the chain block by block.
+    if (! (inputSilent && quietSamples - numSamples >= drainSamples && outputQuietSamples >= drainSamples
+           && limiter.isReleased()))
+        return false;
+
+    // A ramp on its way would arrive elsewhere than in a render that never stopped.
+    bool moving = lfoFrequency.isSmoothing();
+    forEachControlRamp (*this, [&moving] (const Ramp& ramp) { moving = moving || ramp.isSmoothing(); });
+    return ! moving;
+}
+
+void Coilvox::advanceWhileIdle (int n) noexcept
+{
+    outputQuietSamples = samplesQuietAfter (-1, n, outputQuietSamples);
+
+    // The tremolo's oscillator runs on in silence, as it would if every block were processed.
+    if (! ampPathIdle && lfoSampleRate > 0.0f)
+    {
+        constexpr float twoPi = juce::MathConstants<float>::twoPi;
+        lfoPhase = std::fmod (lfoPhase + twoPi * lfoFrequency.getCurrentValue() / lfoSampleRate * (float) n, twoPi);
+    }
 }
 
 void Coilvox::applyPendingChanges() noexcept
@@ -572,36 +648,10 @@ void Coilvox::applyPendingChanges() noexcept
     {
         settleOnNextBlock = false;
 
-        for (auto* ramp : { &inputRamp,
-                            &sendRamp,
-                            &preDelayGain1,
-                            &preDelayGain2,
-                            &dryRamp,
-                            &widthRamp,
-                            &outputRamp,
-                            &mixRamp,
-                            &channelFade,
-                            &ampMix,
-                            &ampDriveRamp,
-                            &ampDriveCompensation,
-                            &ampMasterRamp,
-                            &cabinetMix,
-                            &tremoloMix,
-                            &rateRamp,
-                            &depthRamp,
-                            &boostRamp })
-            ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+        forEachControlRamp (*this, [] (Ramp& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); });
 
         for (size_t x = 0; x < 3; ++x)
         {
-            for (auto* ramp : { &compensationDrive[x],
-                                &reverbDriveRamp[x],
-                                &tankPreGain[x],
-                                &tankPostDrive[x],
-                                &toneStackRamps[x][0],
-                                &toneStackRamps[x][1] })
-                ramp->setCurrentAndTargetValue (ramp->getTargetValue());
-
             for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
                 gain->reset();
         }
@@ -684,23 +734,26 @@ void Coilvox::testInputSilence (const juce::AudioBuffer<float>& hostSlice, int n
         return;
 
     const int sendChannels = sendBuffer.getNumChannels();
+    int lastSound = -1;
 
+    // From the end: only the last sample that carries sound matters for how long the chain must drain.
     for (int c = 0; c < channels; ++c)
     {
         const float* in = hostSlice.getReadPointer (c);
         const float* send = sendBuffer.getReadPointer (juce::jmin (c, sendChannels - 1));
 
-        for (int i = 0; i < n; ++i)
+        for (int i = n; --i > lastSound;)
         {
             if (in[i] != 0.0f || std::abs (send[i]) > silenceThreshold)
             {
-                inputSilent = false;
-                return;
+                lastSound = i;
+                break;
             }
         }
     }
 
-    inputSilent = true;
+    inputSilent = lastSound < 0;
+    quietSamples = samplesQuietAfter (lastSound, n, quietSamples);
 }
 
 //==============================================================================
@@ -906,7 +959,7 @@ void Coilvox::runToneAndOutput (int n) noexcept
 
 void Coilvox::runGlobalMix (juce::AudioBuffer<float>& hostSlice, int n) noexcept
 {
-    // The dry path is the host input, untouched by the engine and five samples late.
+    // The dry path is the host input, untouched by the engine and as late as the unit's signal.
     for (int c = 0; c < hostSlice.getNumChannels(); ++c)
     {
         auto* data = hostSlice.getWritePointer (c);
@@ -1133,23 +1186,32 @@ void Coilvox::testOutputSilence (const juce::AudioBuffer<float>& hostSlice, int 
     if (hostSlice.getNumChannels() == 0 || n <= 0)
         return;
 
+    int lastSound = -1;
+
     for (int c = 0; c < hostSlice.getNumChannels(); ++c)
     {
-        if (hostSlice.getMagnitude (c, 0, n) > silenceThreshold)
+        const float* out = hostSlice.getReadPointer (c);
+
+        for (int i = n; --i > lastSound;)
         {
-            outputSilent = false;
-            return;
+            if (std::abs (out[i]) > silenceThreshold)
+            {
+                lastSound = i;
+                break;
+            }
         }
     }
 
-    outputSilent = true;
+    outputSilent = lastSound < 0;
+    outputQuietSamples = samplesQuietAfter (lastSound, n, outputQuietSamples);
 }
 
 //==============================================================================
-double Coilvox::getOversamplingLatency() const
+double Coilvox::getOversamplingLatency() const { return (double) unitPathLatency (requestedExponent.load()); }
+
+int Coilvox::getLatencySamples() const
 {
-    const auto& oversampler = oversamplers[(size_t) requestedExponent.load()];
-    return oversampler != nullptr ? (double) oversampler->getLatencyInSamples() : 0.0;
+    return (int) std::lround (getOversamplingLatency()) + limiter.getLookaheadSamples();
 }
 
 void Coilvox::setInputLevel (float decibels)
@@ -1352,6 +1414,40 @@ void Coilvox::requestSpringRebuild()
     springRebuildWanted.store (true);
 }
 
+bool Coilvox::serveSpringRebuild()
+{
+    // Taking the flag and building happen under one lock, so a caller that holds it knows that no
+    // build is half-way between the two.
+    const juce::ScopedLock lock (rebuildLock);
+
+    if (! springRebuildWanted.exchange (false))
+        return false;
+
+    // every request counted so far is served by this build, which reads the newest settings
+    const int requests = springRebuildRequests.load();
+    rebuildSpringImpulse();
+    springRebuildsServed.store (requests);
+    return true;
+}
+
+void Coilvox::completePendingSpringWork()
+{
+    serveSpringRebuild();
+    handOverPendingImpulse();
+    springConvolver.completePendingLoads();
+}
+
+void Coilvox::handOverPendingImpulse() noexcept
+{
+    const juce::SpinLock::ScopedLockType lock (impulseLock);
+
+    if (impulsePending)
+    {
+        springConvolver.loadFromBuffer (std::move (pendingImpulse), tankRecordingRate, false, true, false);
+        impulsePending = false;
+    }
+}
+
 void Coilvox::rebuildSpringImpulse()
 {
     // Off the audio thread only: prepare, or the builder thread.
@@ -1388,7 +1484,7 @@ void Coilvox::rebuildSpringImpulse()
     }
 
     preparedImpulse.applyGain (juce::jlimit (0.0f, 2.0f, 2.0f - std::pow (x, decayLevelExponent)));
-    lastBuilt = { selected, preparedImpulse.getNumChannels(), preparedImpulse.getNumSamples() };
+    lastBuilt = { selected, preparedImpulse.getNumChannels(), preparedImpulse.getNumSamples(), storedDecay };
 
     {
         const juce::SpinLock::ScopedLockType handOver (impulseLock);

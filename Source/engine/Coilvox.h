@@ -87,6 +87,14 @@ public:
     /** Latency in samples of the oversampler for the factor last requested. Host thread. */
     double getOversamplingLatency() const;
 
+    /** Whole samples by which the output trails the input for the factor last requested: the
+        oversampler, which the dry path is delayed to match, and the limiter's look-ahead. Any thread. */
+    int getLatencySamples() const;
+
+    /** Offline rendering (not the audio thread of a live host): finishes a pending spring rebuild and
+        the convolver's load of it, so that a change sounds from the next block on. Blocks. */
+    void completePendingSpringWork();
+
     /** The oversampling factor the audio thread currently runs (2 to 16). */
     int getActiveOversamplingFactor() const noexcept { return 1 << activeExponent.load (std::memory_order_relaxed); }
 
@@ -95,6 +103,12 @@ public:
 
     bool isInputSilent() const noexcept { return inputSilent; }
     bool isOutputSilent() const noexcept { return outputSilent; }
+
+    /** True when the last block skipped the heavy stages because nothing held could reach the output. */
+    bool isIdle() const noexcept { return idle; }
+
+    /** Samples of silent input after which nothing the engine holds can still reach the output. */
+    int getDrainSamples() const noexcept { return drainSamples; }
 
     /** How many spring-response rebuilds have been asked for, and how many of those requests have been
         served by a finished build (diagnostics and tests). */
@@ -113,6 +127,7 @@ public:
         int tank = 0;
         int numChannels = 0;
         int numSamples = 0;
+        double decay = -1.0;
     };
     BuiltResponse getLastBuiltResponse() const;
 
@@ -156,7 +171,6 @@ public:
     static constexpr float meterFloorDb = -60.0f;
     static constexpr int maxPreDelayMs = 250;
     static constexpr int widthDelayMs = 6;
-    static constexpr int dryDelaySamples = 5;
     static constexpr int maxOversamplingExponent = 4;
     static constexpr int springHeadSamples = 8192;
 
@@ -190,11 +204,50 @@ private:
     void runTremolo (int numSamples) noexcept;
     void runCabinet (int numSamples) noexcept;
     void testOutputSilence (const juce::AudioBuffer<float>& host, int numSamples) noexcept;
+    bool canSkip (int numSamples) const noexcept;
+
+    /** Calls fn with every ramp that follows a control (the LFO's own glide excepted). */
+    template <typename Self, typename Fn>
+    static void forEachControlRamp (Self& self, Fn&& fn)
+    {
+        for (auto* ramp : { &self.inputRamp,
+                            &self.sendRamp,
+                            &self.preDelayGain1,
+                            &self.preDelayGain2,
+                            &self.dryRamp,
+                            &self.widthRamp,
+                            &self.outputRamp,
+                            &self.mixRamp,
+                            &self.channelFade,
+                            &self.ampMix,
+                            &self.ampDriveRamp,
+                            &self.ampDriveCompensation,
+                            &self.ampMasterRamp,
+                            &self.cabinetMix,
+                            &self.tremoloMix,
+                            &self.rateRamp,
+                            &self.depthRamp,
+                            &self.boostRamp })
+            fn (*ramp);
+
+        for (size_t x = 0; x < 3; ++x)
+            for (auto* ramp : { &self.compensationDrive[x],
+                                &self.reverbDriveRamp[x],
+                                &self.tankPreGain[x],
+                                &self.tankPostDrive[x],
+                                &self.toneStackRamps[x][0],
+                                &self.toneStackRamps[x][1] })
+                fn (*ramp);
+    }
+    void advanceWhileIdle (int numSamples) noexcept;
+    float unitPathLatency (int exponent) const noexcept;
     void resetRamps();
     void buildOversamplers();
     void prepareChannelGains();
     void requestSpringRebuild();
+    bool serveSpringRebuild();
     void rebuildSpringImpulse();
+    void handOverPendingImpulse() noexcept;
     void applySyncedRate (int index);
 
     //==============================================================================
@@ -208,6 +261,10 @@ private:
     int maximumBlockSize = 0;
     bool inputSilent = false;
     bool outputSilent = false;
+    bool idle = false;
+    int quietSamples = 0, outputQuietSamples = 0;
+    int drainSamples = 0;
+    int springOnsetSamples = 0;
 
     // oversampling: every factor is built in prepare, so switching on the audio thread never allocates
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxOversamplingExponent + 1> oversamplers;

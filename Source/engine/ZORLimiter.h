@@ -60,7 +60,20 @@ public:
 
     dspFaust& getInstance (int channel) { return *instances[channel]; }
 
+    /** The look-ahead in samples, the same on every channel (0 before prepare). */
+    int getLookaheadSamples() const noexcept { return instances[0]->getLookaheadSamples(); }
+
+    /** True when no channel holds a gain reduction or a peak that could still cause one. */
+    bool isReleased() const noexcept
+    {
+        for (const auto* instance : instances)
+            if (! instance->isReleased())
+                return false;
+
+        return true;
+    }
+
 private:
-    juce::OwnedArray<dspFaust> instances;
+    juce::OwnedArray<mydsp2> instances;
     juce::OwnedArray<MapUI> controlMaps;
 };

@@ -90,7 +90,7 @@ void mydsp2::compute (int count, float** inputs, float** outputs)
         const float envelope = std::fabs (attackEnvelope[0]);
         releaseEnvelope[0] = std::max (releaseEnvelope[1] * releasePole + releaseGain * envelope, envelope);
 
-        const float gain = std::min (0.99f / std::max (releaseEnvelope[0], 1.1920929e-07f), 1.0f);
+        const float gain = std::min (ceiling / std::max (releaseEnvelope[0], 1.1920929e-07f), 1.0f);
         output[i] = gain * lookaheadRing[(ringIndex - lookaheadSamples) & ringMask];
 
         ++ringIndex;

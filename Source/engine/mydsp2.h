@@ -28,8 +28,15 @@ public:
 
     int getLookaheadSamples() const noexcept { return lookaheadSamples; }
 
+    /** True when the gain is 1 and no held peak or envelope could lower it for a quieter input. */
+    bool isReleased() const noexcept
+    {
+        return heldPeak[1] <= ceiling && attackEnvelope[1] <= ceiling && releaseEnvelope[1] <= ceiling;
+    }
+
 private:
     static constexpr int ringMask = 511;
+    static constexpr float ceiling = 0.99f;
 
     int32_t ringIndex = 0;
     float lookaheadRing[ringMask + 1] = {};

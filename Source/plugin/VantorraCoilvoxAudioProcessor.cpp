@@ -93,12 +93,16 @@ void VantorraCoilvoxAudioProcessor::prepareToPlay (double sampleRate, int maximu
         parameterChanged (id, parameters.getRawParameterValue (id)->load());
     }
 
-    // The limiter looks 2 ms ahead at its own (whole-hertz) rate.
-    const int latency = (int) engine.getOversamplingLatency() + (int) (0.002 * engine.getLimiterSampleRate());
-    setLatencySamples (latency);
-
-    bypassDelaySamples = juce::jlimit (0, bypassDelay.getMaximumDelayInSamples(), latency);
+    reportLatency();
+    bypassDelaySamples = juce::jlimit (0, bypassDelay.getMaximumDelayInSamples(), reportedLatency.load());
     bypassDelay.setDelay ((float) bypassDelaySamples);
+}
+
+void VantorraCoilvoxAudioProcessor::reportLatency()
+{
+    const int latency = engine.getLatencySamples();
+    reportedLatency.store (latency);
+    setLatencySamples (latency);
 }
 
 void VantorraCoilvoxAudioProcessor::reset() { engine.reset(); }
@@ -122,6 +126,11 @@ void VantorraCoilvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
     engine.numInputChannels.store (inputs, std::memory_order_relaxed);
     engine.numOutputChannels.store (outputs, std::memory_order_relaxed);
 
+    // An export or freewheel runs faster than the builder and loader threads: a tank or decay change
+    // must sound from the block where it arrives, as it would in real time, and the same on every run.
+    if (isNonRealtime())
+        engine.completePendingSpringWork();
+
     if (auto* playHead = getPlayHead())
     {
         if (const auto position = playHead->getPosition())
@@ -136,7 +145,7 @@ void VantorraCoilvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
                 const bool playing = position->getIsPlaying();
 
-                if (engine.isPlaying.load (std::memory_order_relaxed) && !playing)
+                if (engine.isPlaying.load (std::memory_order_relaxed) && ! playing)
                     engine.tremoloRestartRequested.store (true, std::memory_order_relaxed);
 
                 engine.isPlaying.store (playing, std::memory_order_relaxed);
@@ -165,6 +174,14 @@ void VantorraCoilvoxAudioProcessor::processBlockBypassed (juce::AudioBuffer<floa
     // Before the first prepare there is no delay to align with: the input passes as it is.
     if (bypassLanes == 0)
         return;
+
+    // The latency follows the oversampling choice, and the bypassed signal follows the latency.
+    if (const int latency = juce::jlimit (0, bypassDelay.getMaximumDelayInSamples(), reportedLatency.load());
+        latency != bypassDelaySamples)
+    {
+        bypassDelaySamples = latency;
+        bypassDelay.setDelay ((float) latency);
+    }
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
@@ -195,6 +212,16 @@ void VantorraCoilvoxAudioProcessor::parameterChanged (const juce::String& parame
         return;
 
     found->second (engine, newValue);
+
+    // The host hears of a new latency from the message thread: it re-aligns the track, which no
+    // host allows from the audio thread.
+    if (parameterId == ParameterIds::oversampling && engine.getLatencySamples() != reportedLatency.load())
+    {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            reportLatency();
+        else
+            triggerAsyncUpdate();
+    }
 
     if (parameterId == ParameterIds::channelAGain || parameterId == ParameterIds::channelBGain
         || parameterId == ParameterIds::channelCGain)

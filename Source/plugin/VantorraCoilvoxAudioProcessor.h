@@ -12,7 +12,8 @@
 class VantorraCoilvoxAudioProcessor : public juce::AudioProcessor,
                                       private juce::AudioProcessorValueTreeState::Listener,
                                       public juce::AudioProcessorListener,
-                                      private EngineHost
+                                      private EngineHost,
+                                      private juce::AsyncUpdater
 {
 public:
     VantorraCoilvoxAudioProcessor();
@@ -76,9 +77,14 @@ private:
     float getParameterValue (const char* parameterId) const override;
     void updateHiddenCombination();
 
+    /** Reports the engine's latency to the host; message thread, or the host's thread in prepare. */
+    void reportLatency();
+    void handleAsyncUpdate() override { reportLatency(); }
+
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay{ maximumBypassDelay };
     int bypassDelaySamples = 0;
     int bypassLanes = 0;
+    std::atomic<int> reportedLatency{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorraCoilvoxAudioProcessor)
 };

@@ -121,9 +121,10 @@ TEST_F (EngineFixture, SilentInputAfterSilentOutputSkipsEveryHeavyStageAndResume
     engine.process (buffer);
     EXPECT_FALSE (engine.isInputSilent());
 
-    // the spring's tail rings for seconds before the output is silent too
+    // the spring's tail rings for seconds before the output is silent too, and the chain stops once
+    // nothing it holds can come out any more
     int blocks = 0;
-    while (! (engine.isInputSilent() && engine.isOutputSilent()) && blocks++ < 4000)
+    while (! engine.isIdle() && blocks++ < 4000)
     {
         buffer.clear();
         engine.process (buffer);

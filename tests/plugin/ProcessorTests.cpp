@@ -21,7 +21,7 @@ public:
 
 int latencyFor (VantorraCoilvoxAudioProcessor& p, double rate)
 {
-    return (int) p.getEngine().getOversamplingLatency() + (int) (0.002 * (int) rate);
+    return (int) std::lround (p.getEngine().getOversamplingLatency()) + (int) (0.002 * (int) rate);
 }
 } // namespace
 
@@ -59,7 +59,9 @@ TEST_F (ProcessorTest, LatencyIsTheOversamplerPlusTheLimiterLookAhead)
     {
         prepare (rate, 256);
         const int lookAhead = rate == 44100.0 ? 88 : rate == 48000.0 ? 96 : 192;
-        EXPECT_EQ (processor.getLatencySamples(), (int) processor.getEngine().getOversamplingLatency() + lookAhead);
+        EXPECT_EQ (processor.getLatencySamples(), latencyFor (processor, rate));
+        EXPECT_EQ (processor.getLatencySamples() - lookAhead,
+                   (int) std::lround (processor.getEngine().getOversamplingLatency()));
         EXPECT_GT (processor.getLatencySamples(), lookAhead); // the 4× oversampler adds its own delay
     }
 
@@ -98,7 +100,7 @@ TEST_F (ProcessorTest, BypassedOutputIsTheInputDelayedByExactlyTheLatency)
     }
 }
 
-TEST_F (ProcessorTest, GlobalMixAtZeroGivesTheHostInputFiveSamplesLateThroughTheLimiter)
+TEST_F (ProcessorTest, GlobalMixAtZeroGivesTheHostInputAsLateAsTheReportedLatencyThroughTheLimiter)
 {
     setPlain ("MIX", 0.0f);
     prepare (48000.0, 512);
@@ -108,7 +110,7 @@ TEST_F (ProcessorTest, GlobalMixAtZeroGivesTheHostInputFiveSamplesLateThroughThe
     const juce::AudioBuffer<float> input (buffer);
     processInBlocks (buffer, 512);
 
-    const int delay = 5 + 96; // the dry path's five samples, then the limiter's look-ahead
+    const int delay = processor.getLatencySamples(); // the unit path's delay, then the limiter's look-ahead
     float error = 0.0f;
 
     for (int c = 0; c < 2; ++c)
@@ -237,10 +239,9 @@ TEST_F (ProcessorTest, GesturesOnOtherParametersChangeNothingAndADecayDragEndsOn
     EXPECT_EQ (engine.getSpringRebuildCount(), afterDrag);
 }
 
-TEST_F (ProcessorTest, OversamplingMenuSwitchesTheFactorWithoutTouchingTheLatencyUntilPrepare)
+TEST_F (ProcessorTest, OversamplingMenuSwitchesTheFactorAndTheReportedLatencyWithoutAPrepare)
 {
     prepare (44100.0, 128);
-    const int latency = processor.getLatencySamples();
     auto& engine = processor.getEngine();
     juce::AudioBuffer<float> buffer (2, 128);
 
@@ -252,7 +253,7 @@ TEST_F (ProcessorTest, OversamplingMenuSwitchesTheFactorWithoutTouchingTheLatenc
         testsupport::fillNoise (buffer, 0.5f, 1);
         processInBlocks (buffer, 128);
         EXPECT_EQ (engine.getActiveOversamplingFactor(), factor) << menuValue;
-        EXPECT_EQ (processor.getLatencySamples(), latency);
+        EXPECT_EQ (processor.getLatencySamples(), latencyFor (processor, 44100.0));
         EXPECT_TRUE (testsupport::allFinite (buffer));
     }
 }

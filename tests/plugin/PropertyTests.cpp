@@ -44,7 +44,8 @@ TEST_P (RateProperties, BypassIsTheInputDelayedByExactlyTheReportedLatency)
     prepare (rate, 256);
     const int latency = processor.getLatencySamples();
     EXPECT_EQ (latency,
-               (int) processor.getEngine().getOversamplingLatency() + (int) (0.002 * std::min (rate, 192000.0)));
+               (int) std::lround (processor.getEngine().getOversamplingLatency())
+                   + (int) (0.002 * std::min (rate, 192000.0)));
 
     juce::AudioBuffer<float> buffer (2, latency + 2000);
     testsupport::fillNoise (buffer, 0.7f, 13);

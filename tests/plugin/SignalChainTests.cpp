@@ -94,7 +94,7 @@ TEST_F (SignalChainTest, GlobalMixAtHalfGivesBothSidesTheSameLaw)
     processInBlocks (buffer, 256);
 
     const float expectedGain = 1.0f - std::pow (0.5f, 1.5f);
-    const int delay = 5 + 96;
+    const int delay = processor.getLatencySamples();
     float error = 0.0f;
 
     for (int i = 12000; i < 24000; ++i)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using OV::StateFiles;
 
 TEST (StateFiles, FirstWriteCreatesTheFolderChainAndReadsBack)
@@ -43,7 +46,7 @@ TEST (StateFiles, AnythingButAnObjectWithTheKeyReadsAsNothing)
         const auto value =
             StateFiles::readStateFlag (StateFiles::notificationFile, StateFiles::notificationKey, temp.folder);
         EXPECT_EQ ((bool) value, expected) << content;
-        EXPECT_EQ (value.isVoid(), !expected) << content;
+        EXPECT_EQ (value.isVoid(), ! expected) << content;
     }
 
     // Nesting beyond what the parser may recurse into reads as nothing instead of exhausting the stack.
@@ -64,16 +67,57 @@ TEST (BoundedJson, CountsNestingOutsideStringsAsTheParserReadsThem)
     for (const auto& [text, depth] : cases)
         EXPECT_EQ (OV::BoundedJson::nestingDepth (text), depth) << text;
 
-    // Digits beyond what the parser's integers hold overflowed them (found by the fuzz targets).
-    EXPECT_EQ (OV::BoundedJson::longestDigitRun (R"([1234, "12345678901234567890", 5.25])"), 4);
-    EXPECT_TRUE (OV::BoundedJson::parse ("[12345678901234567890]").isVoid());
-    EXPECT_TRUE (OV::BoundedJson::parse ("[4246e888928889244]").isVoid());
-    EXPECT_EQ ((int) OV::BoundedJson::parse ("[123456789, 1e9]")[0], 123456789);
-
     const auto deep = juce::String::repeatedString ("[", OV::BoundedJson::maximumDepth + 1)
                       + juce::String::repeatedString ("]", OV::BoundedJson::maximumDepth + 1);
     EXPECT_TRUE (OV::BoundedJson::parse (deep).isVoid());
     EXPECT_TRUE (OV::BoundedJson::parse (deep.substring (1, deep.length() - 1)).isArray());
+}
+
+TEST (BoundedJson, ReadsEveryValidNumberWithoutOverflow)
+{
+    // Numbers of any length are valid JSON: a build number or a timestamp in a version document must
+    // not make it unreadable. Those the parser's integers cannot hold are read as doubles.
+    const std::pair<const char*, double> numbers[] = {
+        { "0", 0.0 },
+        { "-17", -17.0 },
+        { "123456789", 123456789.0 },
+        { "1234567890", 1234567890.0 },
+        { "20261213093000", 20261213093000.0 },
+        { "123456789012345678", 123456789012345678.0 },
+        { "12345678901234567890", 12345678901234567890.0 },
+        { "-98765432109876543210987654321", -98765432109876543210987654321.0 },
+        { "1e9", 1.0e9 },
+        { "2.5E-3", 2.5e-3 },
+        { "12345678901234567890.5e2", 12345678901234567890.5e2 },
+        { "1e0000000000000000005", 1.0e5 },
+        { "4246e888928889244", std::numeric_limits<double>::infinity() },
+        { "-1e99999999999", -std::numeric_limits<double>::infinity() },
+        { "1e-99999999999", 0.0 },
+        { "0.0000000000000000000000000000001", 1.0e-31 },
+    };
+
+    for (const auto& [number, expected] : numbers)
+    {
+        const auto document = OV::BoundedJson::parse (juce::String (R"({"linux": "1.2.3", "build": )") + number + "}");
+        ASSERT_TRUE (document.isObject()) << number;
+        EXPECT_EQ (document["linux"].toString(), "1.2.3") << number;
+        const double value = document["build"];
+
+        if (std::isinf (expected))
+            EXPECT_EQ (value, expected) << number;
+        else
+            EXPECT_NEAR (value, expected, std::abs (expected) * 1.0e-15) << number;
+    }
+
+    EXPECT_TRUE (OV::BoundedJson::parse ("[123456789012345678]")[0].isInt64());
+    EXPECT_EQ ((int) OV::BoundedJson::parse ("[123456789, 1e9]")[0], 123456789);
+
+    // text that is not JSON stays refused, long digit runs or not
+    for (const auto* text : { "[12345678901234567890x]", "[1.2.3]", "[1e]", "[123456789012345678901234.5.6]", "{" })
+        EXPECT_TRUE (OV::BoundedJson::parse (text).isVoid()) << text;
+
+    // digits inside strings are left alone
+    EXPECT_EQ (OV::BoundedJson::parse (R"(["12345678901234567890123"])")[0].toString(), "12345678901234567890123");
 }
 
 TEST (StateFiles, FolderInPlaceOfTheFileReadsAsNothingAndIsNotReplaced)
