@@ -511,28 +511,32 @@ double IrAnalysis::periodicity (double fromSeconds, double toSeconds) const
     }
 
     const auto trend = fitLine (t, db);
-    double mean = 0.0;
+    double mean = 0.0, meanSquare = 0.0;
     for (size_t i = 0; i < energy.size(); ++i)
     {
         energy[i] /= std::pow (10.0, (trend.slope * t[i] + trend.intercept) / 10.0);
         mean += energy[i] / (double) energy.size();
+        meanSquare += energy[i] * energy[i];
     }
     for (auto& e : energy)
         e -= mean;
 
-    double zeroLag = 0.0;
-    for (double e : energy)
-        zeroLag += e * e;
+    // scaled by the envelope's whole power, not by its variance, so that the small ripple left on
+    // a steady ring cannot pass for echoes
+    const double zeroLag = meanSquare;
 
-    double best = 0.0;
+    // how far the autocorrelation swings across the echo lags: slow leftovers of the decay trend
+    // and a steady ring raise it at every lag alike and so count for nothing
+    double highest = -1.0, lowest = 1.0;
     for (size_t lag = 20; lag <= 80 && lag < energy.size(); ++lag)
     {
         double sum = 0.0;
         for (size_t i = 0; i + lag < energy.size(); ++i)
             sum += energy[i] * energy[i + lag];
-        best = std::max (best, sum / zeroLag);
+        highest = std::max (highest, sum / zeroLag);
+        lowest = std::min (lowest, sum / zeroLag);
     }
-    return best;
+    return highest - lowest;
 }
 
 double IrAnalysis::correlation() const

@@ -44,7 +44,8 @@ public:
     double envelopeDepthDb (double lowHz, double highHz, double fromSeconds, double toSeconds) const;
 
     /** How strongly the mono sum's energy envelope repeats at echo-like periods (20 .. 80 ms):
-        the highest normalised autocorrelation of the detrended envelope, 0 (a wash) .. 1 (a comb). */
+        the swing of the detrended envelope's normalised autocorrelation over those lags, highest
+        minus lowest, 0 (a wash) .. 1 (a comb). */
     double periodicity (double fromSeconds, double toSeconds) const;
 
     /** Zero-lag correlation of left and right over the whole response. */
