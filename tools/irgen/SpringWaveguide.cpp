@@ -4,7 +4,6 @@
 #include "Random.h"
 
 #include <cmath>
-#include <memory>
 #include <stdexcept>
 
 namespace
