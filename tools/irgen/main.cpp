@@ -182,18 +182,23 @@ bool analyse (const std::string& dir)
                          a.periodicity (2.0, 3.0),
                          a.correlation());
 
-            // the ringing low resonance ("boing"): its decay against the bands beside it, and its glide
-            const double early = a.peakFrequencyHz (200.0, 245.0, 0.05, 0.55);
-            const double late = a.peakFrequencyHz (200.0, 245.0, 1.0, 2.0);
-            std::printf (
-                " boing_t30=%.2f boing_side_t30=%.2f boing_hz_early=%.1f boing_hz_late=%.1f boing_glide_hz=%.1f",
-                a.bandT30Seconds (205.0, 240.0),
-                0.5 * (a.bandT30Seconds (150.0, 185.0) + a.bandT30Seconds (265.0, 320.0)),
-                early,
-                late,
-                early - late);
+            // the ringing low resonance ("boing") of the tank that has one: its decay against the
+            // bands beside it, and its glide (elsewhere the band's strongest peak means nothing)
+            const auto tank = tankFor (asset);
+            if (tank.boingLevel > 0.0)
+            {
+                const double early = a.peakFrequencyHz (tank.boingEndHz - 20.0, tank.boingStartHz + 15.0, 0.05, 0.55);
+                const double late = a.peakFrequencyHz (tank.boingEndHz - 20.0, tank.boingStartHz + 15.0, 1.0, 2.0);
+                std::printf (
+                    " boing_t30=%.2f boing_side_t30=%.2f boing_hz_early=%.1f boing_hz_late=%.1f boing_glide_hz=%.1f",
+                    a.bandT30Seconds (tank.boingEndHz - 13.0, tank.boingStartHz + 8.0),
+                    0.5 * (a.bandT30Seconds (150.0, 185.0) + a.bandT30Seconds (265.0, 320.0)),
+                    early,
+                    late,
+                    early - late);
+            }
 
-            printSpringFigures (tankFor (asset));
+            printSpringFigures (tank);
         }
         else
         {
