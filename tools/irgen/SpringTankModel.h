@@ -1,24 +1,10 @@
 #pragma once
 
+#include "SpringParameters.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-/** One helical spring between the drive and pickup transducers. */
-struct SpringParameters
-{
-    double roundTripMs;    // time for the low band (at 500 Hz) to run there and back
-    double transitionHz;   // top of the low chirp band: sets the all-pass stretch factor
-    int sectionsPerTrip;   // stretched all-pass sections for one length of the spring
-    double allpassCoeff;   // dispersion strength of each section (0..1; larger = steeper chirps)
-    double t60Seconds;     // decay time of the low band
-    double dampingHz;      // corner of the loop's one-pole loss (loss rises with frequency)
-    double wobbleSamples;  // depth of the slow random change of the loop delay
-    double wobbleRateHz;   // bandwidth of that random change
-    double highChirpLevel; // level of the weaker high-band chirps above the transition
-    double highChirpCoeff; // (negative) coefficient of the high band's first-order all-passes
-    int highChirpSections; // high-band sections per round trip
-};
 
 /** A whole tank: its springs, their mix to the two pickup channels and the transducers. */
 struct TankParameters
@@ -27,7 +13,7 @@ struct TankParameters
     int lengthFrames;
     uint64_t seed;
     std::vector<SpringParameters> springs;
-    std::vector<double> leftMix; // one weight per spring
+    std::vector<double> leftMix; // one weight per spring; both pickups hear every spring
     std::vector<double> rightMix;
     double bandLowHz;        // springs carry little below this ...
     double bandHighHz;       // ... or above this
@@ -36,13 +22,28 @@ struct TankParameters
     double driveResonanceQ;
     double pickupResonanceHz[2]; // left and right pickups differ slightly
     double pickupResonanceDb;
+    double boingLevel; // a low swinging mode of the springs that rings on (0 = none) ...
+    double boingStartHz;
+    double boingEndHz; // ... gliding down to this as it settles
+    double boingGlideSeconds;
+    double boingT60Seconds;
     double fadeMs; // the last part is faded out so the file ends in silence
     double peakDb;
 };
 
-/** Physically informed spring-reverb tank: each spring is a delay loop whose round trip passes
-    through a long chain of dispersive (stretched) all-pass sections, so every echo is a chirp and
-    every further echo is more dispersed than the last, as on a real spring.
+/** Figures of one spring taken from the model itself rather than from a file. */
+struct SpringFigures
+{
+    double effectiveTransitionHz; // where the dispersion chain's delay peaks
+    double chirpLateMs[4];        // first chirp's lateness at 0.5, 0.75, 0.9 and 1.0 fC against 500 Hz
+    double firstArrivalMs;        // at 500 Hz
+    double mirrorDb;              // low band at 1.08 .. 1.12 fC against 0.5 .. 0.9 fC
+    double monoDb;                // the spring's level in the mono sum against its level in stereo
+};
+
+/** Physically informed spring-reverb tank: each spring is a waveguide whose waves pass long chains
+    of dispersive (stretched) all-pass sections, so every echo is a chirp and every further echo is
+    more dispersed than the last, as on a real spring.
 
     render() returns the tank's two-channel impulse response at 44.1 kHz, peak-normalised.
 */
@@ -55,21 +56,25 @@ public:
 
     std::vector<std::vector<double>> render() const;
 
+    /** Measures each spring: its effective fC, dispersion, mirror image and mono sum. */
+    std::vector<SpringFigures> measureSprings() const;
+
     const TankParameters& getParameters() const { return params; }
 
     //==============================================================================
-    /** Long, bright and splashy: three long springs with strong high-band chirps. */
+    /** Long, bright and splashy: three long springs, joined in the middle, with strong high-band chirps. */
     static TankParameters accutronics (int lengthFrames);
 
-    /** Short, dark and boingy: two springs with a low transition and heavy damping. */
+    /** Short, dark and boingy: two springs with a low transition, a tilted decay and a ringing low mode. */
     static TankParameters belton (int lengthFrames);
 
     /** The unit's own tank: balanced and lush, three springs of mixed lengths. */
     static TankParameters coilvox (int lengthFrames);
 
 private:
-    std::vector<double>
-    renderSpring (const SpringParameters& spring, const std::vector<double>& drive, uint64_t seed) const;
+    std::vector<double> renderLowBand (size_t s, const std::vector<double>& drive) const;
+    std::vector<double> renderSpring (size_t s, const std::vector<double>& drive) const;
+    uint64_t springSeed (size_t s) const { return params.seed + 1000 * (s + 1); }
 
     TankParameters params;
 };

@@ -12,6 +12,8 @@
 #include "SpringTankModel.h"
 #include "WavWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -35,16 +37,53 @@ const Asset cabinetAsset{ "cabinet.wav", 48156, 12028 };
 
 const Asset allAssets[] = { coilvoxAsset, beltonAsset, accutronicsAsset, cabinetAsset };
 
+/** The model behind each tank file, for the figures only the model can give. */
+TankParameters tankFor (const Asset& asset)
+{
+    if (&asset == &allAssets[0])
+        return SpringTankModel::coilvox (asset.frames);
+    if (&asset == &allAssets[1])
+        return SpringTankModel::belton (asset.frames);
+    return SpringTankModel::accutronics (asset.frames);
+}
+
+/** Worst case over the springs of a tank: fC error, mirror level, mono loss; and the dispersion
+    and first arrival of its first spring. */
+void printSpringFigures (const TankParameters& tank)
+{
+    const auto figures = SpringTankModel (tank).measureSprings();
+    double fcErrorPct = 0.0, mirrorDb = -999.0, monoDb = 0.0;
+    for (size_t s = 0; s < figures.size(); ++s)
+    {
+        const double given = tank.springs[s].transitionHz;
+        fcErrorPct = std::max (fcErrorPct, 100.0 * std::abs (figures[s].effectiveTransitionHz - given) / given);
+        mirrorDb = std::max (mirrorDb, figures[s].mirrorDb);
+        monoDb = std::min (monoDb, figures[s].monoDb);
+    }
+
+    const auto& first = figures[0];
+    std::printf (" fc_error_pct=%.2f mirror_db=%.1f mono_worst_db=%.1f chirp50_ms=%.1f chirp75_ms=%.1f chirp90_ms=%.1f "
+                 "chirp100_ms=%.1f first_arrival_ms=%.1f",
+                 fcErrorPct,
+                 mirrorDb,
+                 monoDb,
+                 first.chirpLateMs[0],
+                 first.chirpLateMs[1],
+                 first.chirpLateMs[2],
+                 first.chirpLateMs[3],
+                 first.firstArrivalMs);
+}
+
 bool finish (WavWriter& writer, const Asset& asset, const std::string& dir)
 {
-    if (!writer.fitToSize (asset.byteCount))
+    if (! writer.fitToSize (asset.byteCount))
     {
         std::fprintf (stderr, "%s: cannot reach %zu bytes\n", asset.fileName, asset.byteCount);
         return false;
     }
 
     const auto path = dir + "/" + asset.fileName;
-    if (!writer.writeTo (path))
+    if (! writer.writeTo (path))
     {
         std::fprintf (stderr, "%s: cannot write\n", path.c_str());
         return false;
@@ -108,7 +147,7 @@ bool analyse (const std::string& dir)
     {
         const auto path = dir + "/" + asset.fileName;
         IrAnalysis a;
-        if (!a.load (path))
+        if (! a.load (path))
         {
             std::fprintf (stderr, "%s: cannot decode\n", path.c_str());
             ok = false;
@@ -129,7 +168,39 @@ bool analyse (const std::string& dir)
                      a.onsetSample(),
                      a.energyMs (0.999));
 
-        if (&asset == &allAssets[3])
+        if (&asset != &allAssets[3])
+        {
+            // how the tail behaves: decay by octave, the low band's wash, echo regularity, width
+            for (double f : { 125.0, 250.0, 500.0, 1000.0, 2000.0, 4000.0 })
+                std::printf (" t30_%.0f=%.2f", f, a.octaveT30Seconds (f));
+
+            std::printf (" chirp_decay_ratio=%.2f env_depth_db=%.1f periodicity_early=%.2f periodicity_late=%.2f "
+                         "lr_correlation=%.2f",
+                         a.octaveT30Seconds (2000.0) / a.octaveT30Seconds (250.0),
+                         a.envelopeDepthDb (150.0, 400.0, 0.5, 1.5),
+                         a.periodicity (0.05, 0.5),
+                         a.periodicity (2.0, 3.0),
+                         a.correlation());
+
+            // the ringing low resonance ("boing") of the tank that has one: its decay against the
+            // bands beside it, and its glide (elsewhere the band's strongest peak means nothing)
+            const auto tank = tankFor (asset);
+            if (tank.boingLevel > 0.0)
+            {
+                const double early = a.peakFrequencyHz (tank.boingEndHz - 20.0, tank.boingStartHz + 15.0, 0.05, 0.55);
+                const double late = a.peakFrequencyHz (tank.boingEndHz - 20.0, tank.boingStartHz + 15.0, 1.0, 2.0);
+                std::printf (
+                    " boing_t30=%.2f boing_side_t30=%.2f boing_hz_early=%.1f boing_hz_late=%.1f boing_glide_hz=%.1f",
+                    a.bandT30Seconds (tank.boingEndHz - 13.0, tank.boingStartHz + 8.0),
+                    0.5 * (a.bandT30Seconds (150.0, 185.0) + a.bandT30Seconds (265.0, 320.0)),
+                    early,
+                    late,
+                    early - late);
+            }
+
+            printSpringFigures (tank);
+        }
+        else
         {
             for (double f : { 40.0, 60.0, 80.0, 110.0, 400.0, 2500.0, 3500.0, 5000.0, 7000.0, 10000.0 })
                 std::printf (" db_%.0f=%.1f", f, a.bandDb (f));
@@ -159,7 +230,7 @@ int main (int argc, char** argv)
         && writeBroadcastTank (accutronicsAsset, SpringTankModel::accutronics (accutronicsAsset.frames), dir)
         && writeCabinet (dir);
 
-    if (!ok)
+    if (! ok)
         return 1;
 
     return analyse (dir) ? 0 : 1;

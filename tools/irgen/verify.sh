@@ -2,7 +2,9 @@
 # Checks the committed recordings in Resources/ir:
 #   1. the RIFF layout of each file (size, chunk order, format tag, channels, rate, bits, frames),
 #      read independently of the generator's own writer;
-#   2. that they still sound like what they claim (peak, silent tail, no DC, decay, cabinet band);
+#   2. that they still sound like what they claim (peak, silent tail, no DC, cabinet band) and that
+#      the tanks' tails behave like springs (decay by octave, wash, echo blur, width, mono sum,
+#      fC and its mirror, the boing);
 #   3. that the generator rebuilds them byte for byte;
 #   4. that the layout check itself rejects damaged files (a checker that passes everything is
 #      worse than none).
@@ -94,6 +96,17 @@ checkLayouts()
 figure() { echo "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 within() { awk -v x="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(x >= lo && x <= hi) }'; }
 
+# atLeast FILE LINE A FACTOR B: fails unless figure A >= FACTOR * figure B
+atLeast()
+{
+    local a b
+    a="$(figure "$2" "$3")"
+    b="$(figure "$2" "$5")"
+    if [ -z "$a" ] || [ -z "$b" ] || ! awk -v a="$a" -v f="$4" -v b="$b" 'BEGIN { exit !(a >= f * b) }'; then
+        fail "$1: $3 = ${a:-missing} is not at least $4 x $5 = ${b:-missing}"
+    fi
+}
+
 checkSound()
 {
     local report
@@ -118,7 +131,28 @@ checkSound()
             rules+=("peak_db -3.1 -2.9" "onset 0 4" "energy999_ms 0 50"
                     "db_40 -99 -12" "db_7000 -99 -12" "db_10000 -99 -30" "db_110 0 12" "db_3500 0 12")
         else
-            rules+=("peak_db -1.1 -0.9" "t60_s 1.8 4.5" "centroid_hz 800 3500")
+            # the tail: the chirp band decaying nearly as slowly as the low mids, a low band that has
+            # become a wash, a pair of pickups that are neither one signal nor two unrelated ones,
+            # every spring audible in mono, each spring on its own fC with the mirror image above it gone
+            rules+=("peak_db -1.1 -0.9" "centroid_hz 800 3500" "chirp_decay_ratio 0.7 99"
+                    "env_depth_db 0 15" "lr_correlation 0.3 0.8" "mono_worst_db -6 0"
+                    "fc_error_pct 0 2" "mirror_db -999 -30"
+                    # what stays as it was: the first chirp's shape below fC and the first arrival
+                    "chirp50_ms 1 3.5" "chirp75_ms 7 16" "chirp90_ms 20 40" "chirp100_ms 30 60"
+                    "first_arrival_ms 14 25")
+
+            # broadband decay on each tank's target, +-10 %
+            case "$name" in
+                coilvoxTank.wav) rules+=("t60_s 2.52 3.08") ;;
+                beltonTank.wav) rules+=("t60_s 1.98 2.42" "boing_glide_hz 2 20") ;;
+                accutronicsTank.wav) rules+=("t60_s 2.97 3.63") ;;
+            esac
+
+            # echoes blur over time: less periodic in the third second than in the first half
+            atLeast "$name" "$line" periodicity_early 1.2 periodicity_late
+
+            # the boing rings on past its neighbours
+            [ "$name" = beltonTank.wav ] && atLeast "$name" "$line" boing_t30 1.1 boing_side_t30
         fi
 
         local rule
