@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <iostream>
 
 namespace
 {
@@ -85,7 +86,11 @@ TEST_P (GlobalMixAlignment, HalfMixHasNoCombAndNoMixIsTheInputDelayedByTheReport
         highest = std::max (highest, db[k]);
     }
 
-    EXPECT_LE (highest - lowest, 1.5) << "from " << lowest << " to " << highest << " dB";
+    // What remains is the unit's own voicing (16X's polyphase IIR half-bands delay each frequency a
+    // little differently, but no comb is left there either); printed for the record.
+    const double ripple = highest - lowest;
+    std::cout << "OSMenu " << GetParam() << ": ripple " << ripple << " dB (" << lowest << " to " << highest << ")\n";
+    EXPECT_LE (ripple, 1.5);
 
     // MIX 0 is the dry path alone: the input, exactly as late as the host is told
     fixture.setPlain ("MIX", 0.0f);
@@ -104,7 +109,7 @@ TEST_P (GlobalMixAlignment, HalfMixHasNoCombAndNoMixIsTheInputDelayedByTheReport
     EXPECT_LT (error, 1.0e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Oversampling, GlobalMixAlignment, ::testing::Values (2.0f, 3.0f, 4.0f));
+INSTANTIATE_TEST_SUITE_P (Oversampling, GlobalMixAlignment, ::testing::Values (1.0f, 2.0f, 3.0f, 4.0f));
 
 TEST (GlobalMixLatency, FollowsTheOversamplingChoiceWhilePlaying)
 {
