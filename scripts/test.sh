@@ -22,6 +22,10 @@ done
 
 scripts/install-deps.sh build test fuzz
 
+# Paths below the checkout reach the compiler cache as relative ones, so a fresh clone elsewhere
+# reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD"
+
 # Editor tests need a display; use a virtual one when there is none.
 run_ctest() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
