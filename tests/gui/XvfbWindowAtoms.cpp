@@ -8,16 +8,17 @@
 
 namespace
 {
-[[maybe_unused]] const bool windowManagerAtomsCreated = []
+// The connection stays open, and reachable: the server forgets its atoms when its last client leaves.
+[[maybe_unused]] void* const atomsConnection = []() -> void*
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        return false;
+        return nullptr;
 
     // Through the library the framework loads itself, so the tests need no X development files.
     auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
 
     if (x11 == nullptr)
-        return false;
+        return nullptr;
 
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
@@ -25,13 +26,12 @@ namespace
     const auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
 
     if (openDisplay == nullptr || internAtom == nullptr)
-        return false;
+        return nullptr;
 
-    // The connection stays open: the server forgets its atoms when its last client leaves.
     auto* display = openDisplay (nullptr);
 
     if (display == nullptr)
-        return false;
+        return nullptr;
 
     for (const auto* name : { "WM_PROTOCOLS",
                               "WM_TAKE_FOCUS",
@@ -44,6 +44,6 @@ namespace
                               "_NET_WM_STATE_HIDDEN" })
         internAtom (display, name, 0);
 
-    return true;
+    return display;
 }();
 } // namespace
