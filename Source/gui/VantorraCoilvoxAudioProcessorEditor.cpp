@@ -183,13 +183,15 @@ void VantorraCoilvoxAudioProcessorEditor::valueTreeRedirected (juce::ValueTree& 
 
     // The framework pushes the restored values to the parameters only after this call (its listener
     // comes later), and each push reads as a change of the preset. Shown from the message queue, the
-    // identity comes after those notifications are queued, and its re-arm drops them.
+    // identity comes after those notifications are queued, and its re-arm drops them. A preset the bar
+    // shows meanwhile wins: the preset bar's own load restores a chunk too, then names its file.
     const auto path = info.getProperty (presetFilePathKey, "").toString();
     const bool changed = info.getProperty (presetChangedKey, false);
+    const auto shownBefore = header->presetManager.presetsShown;
     juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<VantorraCoilvoxAudioProcessorEditor> (this), path, changed]
+        [safe = juce::Component::SafePointer<VantorraCoilvoxAudioProcessorEditor> (this), path, changed, shownBefore]
         {
-            if (safe != nullptr)
+            if (safe != nullptr && safe->header->presetManager.presetsShown == shownBefore)
                 safe->showRestoredPreset (path, changed);
         });
 }

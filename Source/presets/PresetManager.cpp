@@ -189,6 +189,8 @@ void PresetManager::updateNavigationState()
 //==============================================================================
 void PresetManager::setCurrentPreset (const juce::File& file, bool rebuild)
 {
+    ++presetsShown;
+
     if (file == juce::File() || !file.existsAsFile())
     {
         currentPresetPath = {};

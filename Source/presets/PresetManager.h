@@ -86,6 +86,8 @@ public:
     juce::String currentPresetPath, currentRelativePath, currentPresetName;
     int currentIndex = -1;
     int favouriteIndex = -1;
+    /** Counts setCurrentPreset calls, so that a preset shown later can tell it came after another. */
+    int presetsShown = 0;
 
     bool favouritesMode = false;
     bool hasPreset = false;

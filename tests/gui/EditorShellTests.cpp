@@ -396,6 +396,16 @@ TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPrese
         pumpMessages();
         EXPECT_TRUE (bar.changed);
         EXPECT_EQ (bar.getLabelText(), "Restored *");
+
+        // The preset bar's own load restores the same chunk, with the identity it was saved with, and
+        // then names the loaded file: that one stays, unchanged.
+        const auto copy = presets / "Loaded.preset";
+        copy.replaceWithData (chunk.getData(), chunk.getSize());
+        bar.loadPreset (copy);
+        pumpMessages();
+        EXPECT_EQ (bar.currentPresetPath, copy.getFullPathName());
+        EXPECT_FALSE (bar.changed);
+        EXPECT_EQ (bar.getLabelText(), "Loaded");
     }
 }
 
