@@ -45,12 +45,16 @@ const PresetLibrary::Entry* PresetLibrary::find (const juce::String& typed) cons
 juce::StringArray PresetLibrary::closeMatches (const juce::String& typed, int maximum) const
 {
     const auto wanted = typed.trim().toLowerCase();
+    const auto words = juce::StringArray::fromTokens (wanted, " ", "");
     std::vector<std::pair<int, juce::String>> scored;
 
     for (const auto& e : entries)
     {
         const auto name = e.name.toLowerCase();
-        const bool overlaps = wanted.isNotEmpty() && (name.contains (wanted) || wanted.contains (name));
+        const auto hasWord = [&name] (const juce::String& word) { return word.isEmpty() || name.contains (word); };
+        const bool overlaps =
+            wanted.isNotEmpty()
+            && (name.contains (wanted) || wanted.contains (name) || std::all_of (words.begin(), words.end(), hasWord));
         const auto distance = overlaps ? 0 : editDistance (name, wanted);
 
         // A third of the name may be mistyped; beyond that it is a different name.

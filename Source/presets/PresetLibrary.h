@@ -24,8 +24,8 @@ public:
     /** The preset with this name ("Dub Spring Throw" or "Factory/Dub Spring Throw"), or nullptr. */
     const Entry* find (const juce::String& name) const;
 
-    /** Up to maximum names that come close to what was typed, closest first: names containing it or
-        contained in it, then those a few typing mistakes away. */
+    /** Up to maximum names that come close to what was typed, closest first: names containing it,
+        contained in it or holding each of its words, then those a few typing mistakes away. */
     juce::StringArray closeMatches (const juce::String& typed, int maximum = 5) const;
 
     /** Typing mistakes between two texts (insertions, deletions, substitutions), letter case ignored. */

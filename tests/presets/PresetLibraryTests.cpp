@@ -75,6 +75,8 @@ TEST (PresetLibrary, CloseMatchesForWhatWasMistyped)
     EXPECT_EQ (library.closeMatches ("Dark Cavren"), juce::StringArray ("Dark Cavern"));
     // Part of a name: every name holding it.
     EXPECT_EQ (library.closeMatches ("juno vale"), juce::StringArray ("Juno Vale Clean Twang", "Juno Vale Surf Twang"));
+    // Words in another order or with others between them.
+    EXPECT_EQ (library.closeMatches ("surf juno"), juce::StringArray ("Juno Vale Surf Twang"));
     EXPECT_TRUE (library.closeMatches ("Ambient Wash").isEmpty());
     EXPECT_EQ (library.closeMatches ("twang", 1).size(), 1);
 
