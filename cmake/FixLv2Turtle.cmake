@@ -11,6 +11,42 @@ string (REPLACE "\ta lv2:Plugin ;\n\tdoap:name" "\ta lv2:Plugin , doap:Project ;
 string (REGEX REPLACE "foaf:mbox <([^:>]+@[^>]+)>" "foaf:mbox <mailto:\\1>" dsp "${dsp}")
 # Port properties belong to ports; parameters keep their scale points.
 string (REPLACE "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n" "" dsp "${dsp}")
+
+# Integer parameters get no scale points from the framework, so hosts show their choices as bare
+# numbers. SCALE_POINTS holds pairs of lines: a parameter ID, then its lv2:scalePoint statement.
+if (SCALE_POINTS)
+    if (NOT EXISTS "${SCALE_POINTS}")
+        message (FATAL_ERROR "FixLv2Turtle: no scale points at '${SCALE_POINTS}'")
+    endif()
+    file (READ "${SCALE_POINTS}" points)
+    while (NOT points STREQUAL "")
+        string (FIND "${points}" "\n" idEnd)
+        string (SUBSTRING "${points}" 0 ${idEnd} id)
+        math (EXPR statementStart "${idEnd} + 1")
+        string (SUBSTRING "${points}" ${statementStart} -1 points)
+        string (FIND "${points}" "\n" statementEnd)
+        string (SUBSTRING "${points}" 0 ${statementEnd} statement)
+        math (EXPR rest "${statementEnd} + 1")
+        string (SUBSTRING "${points}" ${rest} -1 points)
+
+        # The parameter's block ends at its first " .": the statement goes in before it, once.
+        string (FIND "${dsp}" "\nplug:${id}\n" blockStart)
+        if (blockStart LESS 0)
+            message (FATAL_ERROR "FixLv2Turtle: parameter ${id} not in dsp.ttl")
+        endif()
+        string (SUBSTRING "${dsp}" ${blockStart} -1 block)
+        string (FIND "${block}" "lv2:scalePoint" existing)
+        string (FIND "${block}" " .\n" blockEnd)
+        if (existing GREATER_EQUAL 0 AND existing LESS blockEnd)
+            continue()
+        endif()
+        math (EXPR cut "${blockStart} + ${blockEnd}")
+        string (SUBSTRING "${dsp}" 0 ${cut} head)
+        math (EXPR tailStart "${cut} + 3")
+        string (SUBSTRING "${dsp}" ${tailStart} -1 tail)
+        set (dsp "${head} ;\n${statement} .\n${tail}")
+    endwhile()
+endif()
 file (WRITE "${BUNDLE}/dsp.ttl" "${dsp}")
 
 # noUserResize is a feature, not extension data; the options interface is extension data, not a feature.

@@ -31,7 +31,8 @@ public:
     static constexpr int minimumWidth = 945;
     static constexpr int maximumWidth = 2100;
     static constexpr int defaultWidth = 1050;
-    static constexpr const char* currentVersion = "1.2.2";
+    /** The product's one version, set in the build. */
+    static constexpr const char* currentVersion = JucePlugin_VersionString;
 
     using UpdateServerAsyncUpdater = OV::UpdateServerAsyncUpdater;
 
@@ -71,7 +72,6 @@ public:
         header->logoButton.button.onClick = [this] { headerPopupMenu.open(); };
         header->updateBadge.button.onClick = [this] { headerPopupMenu.open(); };
         headerPopupMenu.entries[0].action = [this] { downloadsUrl.launchInDefaultBrowser(); };
-        headerPopupMenu.entries[1].action = [this] { manualUrl.launchInDefaultBrowser(); };
         headerPopupMenu.entries[2].action = [this]
         {
             modalBackdrop.setVisible (true);
@@ -334,6 +334,21 @@ public:
 
     void actionListenerCallback (const juce::String&) override {}
 
+    /** The update check runs once the editor is on screen in a window (a host or the Standalone app
+        shows it): an editor that is only built, as the LV2 data generator, tests and benchmarks do,
+        never reaches the network. */
+    void parentHierarchyChanged() override { startUpdateCheckWhenOnScreen(); }
+    void visibilityChanged() override { startUpdateCheckWhenOnScreen(); }
+
+    void startUpdateCheckWhenOnScreen()
+    {
+        if (updateCheckStarted || updateServer == nullptr || updateUrl.isEmpty() || getPeer() == nullptr)
+            return;
+
+        updateCheckStarted = true;
+        updateServer->start (updateUrl);
+    }
+
     /** The update check's result (message thread): badge, menu entry and, once per newer version,
         the update dialog. Any difference from the own version counts as an update. */
     void handleLatestVersion (const juce::String& version)
@@ -380,7 +395,8 @@ public:
     std::unique_ptr<PluginEditorFooter> footer;
     HeaderPopupMenu headerPopupMenu;
 
-    juce::URL updateUrl, downloadsUrl, manualUrl;
+    juce::URL updateUrl, downloadsUrl;
+    bool updateCheckStarted = false;
     juce::String latestVersion;
 
     ModalBackdrop modalBackdrop;

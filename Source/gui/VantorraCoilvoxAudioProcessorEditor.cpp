@@ -1,6 +1,7 @@
 #include "gui/VantorraCoilvoxAudioProcessorEditor.h"
 
 #include "gui/StatusText.h"
+#include "update/HelpPages.h"
 #include "update/StateFiles.h"
 
 namespace
@@ -18,9 +19,9 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
     // Copy-constructed, then moved: the framework's copy assignment of a URL hands memcpy a null
     // pointer for the empty post data (undefined behaviour).
     updateUrl = juce::URL (versionUrl);
-    updateServer->start (updateUrl);
     downloadsUrl = OV::WebAddresses::downloads();
-    manualUrl = OV::WebAddresses::manual();
+    // Looked up at the click, so that pages installed while the editor is open are found.
+    headerPopupMenu.entries[1].action = [this] { openWebPage (OV::HelpPages::manual()); };
 
     aboutModal.titleText = juce::String ("Vantorra Coilvox Version ") + currentVersion;
     aboutModal.creditText = "Designed and built by Orvalen";
@@ -180,11 +181,29 @@ void VantorraCoilvoxAudioProcessorEditor::valueTreeRedirected (juce::ValueTree& 
     if (! info.isValid())
         return;
 
-    auto& presetManager = header->presetManager;
+    // The framework pushes the restored values to the parameters only after this call (its listener
+    // comes later), and each push reads as a change of the preset. Shown from the message queue, the
+    // identity comes after those notifications are queued, and its re-arm drops them. A preset the bar
+    // shows meanwhile wins: the preset bar's own load restores a chunk too, then names its file.
+    const auto path = info.getProperty (presetFilePathKey, "").toString();
     const bool changed = info.getProperty (presetChangedKey, false);
+    const auto shownBefore = header->presetManager.presetsShown;
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<VantorraCoilvoxAudioProcessorEditor> (this), path, changed, shownBefore]
+        {
+            if (safe != nullptr && safe->header->presetManager.presetsShown == shownBefore)
+                safe->showRestoredPreset (path, changed);
+        });
+}
+
+void VantorraCoilvoxAudioProcessorEditor::showRestoredPreset (const juce::String& path, bool changed)
+{
+    auto& presetManager = header->presetManager;
+    // Also where no preset file is named, which sets no preset and so would not re-arm.
+    presetManager.processorListener.rearm();
     presetManager.restoredChanged = changed;
     presetManager.changed = changed;
-    presetManager.setCurrentPreset (juce::File (info.getProperty (presetFilePathKey, "").toString()), false);
+    presetManager.setCurrentPreset (juce::File (path), false);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::viewButtonClicked()
@@ -295,6 +314,6 @@ void VantorraCoilvoxAudioProcessorEditor::unlock()
 
 void VantorraCoilvoxAudioProcessorEditor::openHints()
 {
-    openWebPage (OV::WebAddresses::hints());
+    openWebPage (OV::HelpPages::hints());
     presetBlockedModal->close();
 }

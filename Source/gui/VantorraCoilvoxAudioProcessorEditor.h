@@ -73,5 +73,8 @@ private:
 
     void valueTreeRedirected (juce::ValueTree& newTree) override;
 
+    /** A restored state's preset identity in the preset bar, exactly as stored. */
+    void showRestoredPreset (const juce::String& path, bool changed);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorraCoilvoxAudioProcessorEditor)
 };

@@ -93,6 +93,10 @@ PresetManager::PresetManager (VantorraCoilvoxAudioProcessor& processorToUse,
 
 PresetManager::~PresetManager()
 {
+    // An open menu draws with this bar's look, which goes with it.
+    if (menuOpen)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     processor.removeListener (&processorListener);
     processorListener.updater.cancelPendingUpdate();
 
@@ -185,6 +189,8 @@ void PresetManager::updateNavigationState()
 //==============================================================================
 void PresetManager::setCurrentPreset (const juce::File& file, bool rebuild)
 {
+    ++presetsShown;
+
     if (file == juce::File() || !file.existsAsFile())
     {
         currentPresetPath = {};
@@ -419,6 +425,7 @@ juce::PopupMenu PresetManager::createDropDownMenu()
     PresetFiles::createFolders (settingsFolder);
 
     juce::PopupMenu menu (presetsMenu);
+    menu.setLookAndFeel (&menuLookAndFeel);
 
     if (!favourites.isEmpty())
     {
@@ -474,13 +481,25 @@ void PresetManager::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    createDropDownMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-        [safe = juce::WeakReference<PresetManager> (this)] (int result)
-        {
-            if (safe != nullptr)
-                safe->handleMenuResult (result);
-        });
+    showDropDownMenu();
+}
+
+void PresetManager::showDropDownMenu()
+{
+    // Opened from the bar, the menu window takes the header's scale; its look is sized for that.
+    menuOpen = true;
+    createDropDownMenu().showMenuAsync (juce::PopupMenu::Options()
+                                            .withTargetComponent (this)
+                                            .withMinimumWidth (getWidth())
+                                            .withStandardItemHeight (PresetMenuLookAndFeel::itemHeight),
+                                        [safe = juce::WeakReference<PresetManager> (this)] (int result)
+                                        {
+                                            if (safe == nullptr)
+                                                return;
+
+                                            safe->menuOpen = false;
+                                            safe->handleMenuResult (result);
+                                        });
 }
 
 //==============================================================================

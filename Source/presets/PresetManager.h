@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/FadeImageButton.h"
+#include "gui/PresetMenuLookAndFeel.h"
 #include "presets/PresetManagerAudioProcessorListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -47,6 +48,9 @@ public:
     /** The drop-down menu as it is shown when the bar is clicked (creates missing preset folders). */
     juce::PopupMenu createDropDownMenu();
 
+    /** Opens the drop-down menu under the bar, as a click on the name does. */
+    void showDropDownMenu();
+
     /** Acts on the ID chosen in the drop-down menu (0: dismissed). */
     void handleMenuResult (int itemId);
 
@@ -82,6 +86,8 @@ public:
     juce::String currentPresetPath, currentRelativePath, currentPresetName;
     int currentIndex = -1;
     int favouriteIndex = -1;
+    /** Counts setCurrentPreset calls, so that a preset shown later can tell it came after another. */
+    int presetsShown = 0;
 
     bool favouritesMode = false;
     bool hasPreset = false;
@@ -111,6 +117,8 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::ActionListener* actionListener = nullptr;
     juce::Font normalFont, changedFont;
+    PresetMenuLookAndFeel menuLookAndFeel;
+    bool menuOpen = false;
     juce::Image backgroundImage;
     juce::PopupMenu favouritesMenu, presetsMenu;
 

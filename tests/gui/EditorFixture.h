@@ -27,6 +27,12 @@ public:
             previous = old;
 
         setenv ("HOME", home.folder.getFullPathName().toRawUTF8(), 1);
+
+        // The installed manual and hints are found below the home folder too.
+        if (const auto* old = std::getenv ("XDG_DATA_HOME"))
+            previousDataHome = old;
+
+        unsetenv ("XDG_DATA_HOME");
     }
 
     ~ScopedConfigHome()
@@ -35,10 +41,13 @@ public:
             unsetenv ("HOME");
         else
             setenv ("HOME", previous.toRawUTF8(), 1);
+
+        if (previousDataHome.isNotEmpty())
+            setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
     }
 
     TemporaryFolder home;
-    juce::String previous;
+    juce::String previous, previousDataHome;
 };
 
 /** A processor in a temporary configuration folder and, on demand, its editor. */
@@ -137,4 +146,22 @@ dragBy (juce::Component& component, juce::Point<float> start, juce::Point<float>
 
     if (release)
         component.mouseUp (mouseAt (component, start + movement, start, {}));
+}
+
+/** Where the editor tests leave their pictures: the build folder, never the repository. */
+inline juce::File snapshotFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getChildFile ("snapshots");
+}
+
+inline void writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    snapshotFolder().createDirectory();
+    const auto file = snapshotFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
 }

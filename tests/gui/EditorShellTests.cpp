@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 
 #include "gui/FooterResizableCorner.h"
+#include "plugin/StateChunk.h"
 
 namespace
 {
@@ -336,9 +337,76 @@ TEST_F (EditorFixture, RestoredStateTreeGivesThePresetBarItsPreset)
     info.setProperty ("PRES_CHANGED", true, nullptr);
     state.appendChild (info, nullptr);
     processor.parameters.replaceState (state);
+    pumpMessages();
 
     EXPECT_EQ (e.header->presetManager.currentPresetPath, file.getFullPathName());
     EXPECT_TRUE (e.header->presetManager.changed);
+}
+
+TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPresetAndFlag)
+{
+    TemporaryFolder presets;
+    const auto file = presets / "Restored.preset";
+
+    for (const bool storedChanged : { false, true })
+    {
+        SCOPED_TRACE (storedChanged ? "stored as changed" : "stored as unchanged");
+
+        // A project's chunk: other values than the open instance has, and the preset it showed.
+        juce::MemoryBlock chunk;
+        {
+            VantorraCoilvoxAudioProcessor saved;
+            for (const auto& [id, value] : { std::pair{ ParameterIds::mix, 35.0f }, { ParameterIds::decay, 6.0f } })
+                if (auto* p = saved.parameters.getParameter (id))
+                    p->setValueNotifyingHost (p->convertTo0to1 (value));
+            saved.getStateInformation (chunk);
+            file.replaceWithData (chunk.getData(), chunk.getSize());
+            auto info = saved.parameters.state.getOrCreateChildWithName ("previousPresetInfo", nullptr);
+            info.setProperty ("PRES_FILE_PATH", file.getFullPathName(), nullptr);
+            info.setProperty ("PRES_CHANGED", storedChanged, nullptr);
+            saved.getStateInformation (chunk);
+        }
+
+        editor.reset();
+        setPlain (ParameterIds::mix, 80.0f);
+        auto& e = openEditor();
+        auto& bar = e.header->presetManager;
+        pumpMessages();
+
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        pumpMessages();
+
+        EXPECT_EQ (plain (ParameterIds::mix), 35.0f);
+        EXPECT_EQ (bar.currentPresetPath, file.getFullPathName());
+        EXPECT_EQ (bar.changed, storedChanged);
+        EXPECT_EQ (bar.getLabelText(), storedChanged ? "Restored *" : "Restored");
+        EXPECT_EQ (processor.presetChanged, storedChanged);
+
+        // Saved back by the host exactly as restored.
+        juce::MemoryBlock again;
+        processor.getStateInformation (again);
+        const auto xml = StateChunk::parse (again.getData(), again.getSize());
+        ASSERT_NE (xml, nullptr);
+        const auto* info = xml->getChildByName ("previousPresetInfo");
+        ASSERT_NE (info, nullptr);
+        EXPECT_EQ (info->getBoolAttribute ("PRES_CHANGED"), storedChanged);
+
+        // The tracker is armed again: the user's next move marks the preset.
+        setPlain (ParameterIds::mix, 20.0f);
+        pumpMessages();
+        EXPECT_TRUE (bar.changed);
+        EXPECT_EQ (bar.getLabelText(), "Restored *");
+
+        // The preset bar's own load restores the same chunk, with the identity it was saved with, and
+        // then names the loaded file: that one stays, unchanged.
+        const auto copy = presets / "Loaded.preset";
+        copy.replaceWithData (chunk.getData(), chunk.getSize());
+        bar.loadPreset (copy);
+        pumpMessages();
+        EXPECT_EQ (bar.currentPresetPath, copy.getFullPathName());
+        EXPECT_FALSE (bar.changed);
+        EXPECT_EQ (bar.getLabelText(), "Loaded");
+    }
 }
 
 TEST_F (EditorFixture, AdvancedButtonInTheHiddenViewOnlyFlipsItself)

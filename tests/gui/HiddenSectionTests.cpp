@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
 #include "gui/StatusText.h"
-#include "update/WebAddresses.h"
+#include "update/HelpPages.h"
 
 #include <thread>
 
@@ -371,6 +371,12 @@ TEST_F (HiddenSection, AmpPresetWaitsForTheUnlock)
     file.replaceWithData (chunk.getData(), chunk.getSize());
     setPlain (ParameterIds::amp, 0.0f);
 
+    // The hints page as scripts/setup.sh installs it.
+    const auto hintsPage = OV::HelpPages::folder().getChildFile (OV::HelpPages::hintsFileName);
+    ASSERT_TRUE (hintsPage.isAChildOf (configHome.home.folder));
+    ASSERT_TRUE (hintsPage.getParentDirectory().createDirectory());
+    ASSERT_TRUE (hintsPage.replaceWithText ("<html></html>"));
+
     auto& e = openEditor();
     juce::Array<juce::URL> opened;
     e.openWebPage = [&opened] (const juce::URL& url) { opened.add (url); };
@@ -390,7 +396,7 @@ TEST_F (HiddenSection, AmpPresetWaitsForTheUnlock)
     press (blocked, { 230.0f, 147.0f });
     ASSERT_EQ (opened.size(), 1);
     // Compared as text: the framework's URL comparison hands memcmp a null pointer for empty post data.
-    EXPECT_EQ (opened[0].toString (true), OV::WebAddresses::hints().toString (true));
+    EXPECT_EQ (opened[0].toString (true), juce::URL (hintsPage).toString (true));
     EXPECT_FALSE (blocked.isVisible());
     EXPECT_FALSE (e.modalBackdrop.isVisible());
 

@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
 
 #include "gui/StatusText.h"
+#include "update/HelpPages.h"
+#include "update/WebAddresses.h"
 
 TEST (StatusText, SimpleBodyRulesFirstMatchWins)
 {
@@ -167,7 +169,7 @@ TEST_F (EditorFixture, HeaderMenuOpensFromTheLogoAndClosesOnTheNextPress)
     EXPECT_FALSE (menu.isVisible());
     EXPECT_TRUE (e.modalBackdrop.isVisible());
     EXPECT_TRUE (e.aboutModal.isVisible());
-    EXPECT_EQ (e.aboutModal.titleText, "Vantorra Coilvox Version 1.2.2");
+    EXPECT_EQ (e.aboutModal.titleText, "Vantorra Coilvox Version " JucePlugin_VersionString);
 
     // The dialog's close button hides it and the backdrop.
     e.aboutModal.closeButton.triggerClick();
@@ -187,5 +189,27 @@ TEST_F (EditorFixture, UpdateNoticeText)
     notice.latestVersion = "1.3.0";
     EXPECT_EQ (notice.getNoticeText(),
                "An update is available!\nClick the Orvalen logo, then select \"Update now\" from the menu.\n\n"
-               "Latest version: 1.3.0\nYour version: 1.2.2");
+               "Latest version: 1.3.0\nYour version: " JucePlugin_VersionString);
+}
+
+TEST_F (EditorFixture, ManualOpensTheInstalledPageOrElseTheWebPage)
+{
+    auto& e = openEditor();
+    juce::Array<juce::URL> opened;
+    e.openWebPage = [&opened] (const juce::URL& url) { opened.add (url); };
+    auto& manual = e.headerPopupMenu.entries[1];
+    ASSERT_EQ (manual.text, "Manual");
+
+    manual.action();
+    const auto page = OV::HelpPages::folder().getChildFile (OV::HelpPages::manualFileName);
+    ASSERT_TRUE (page.isAChildOf (configHome.home.folder));
+    ASSERT_TRUE (page.getParentDirectory().createDirectory());
+    ASSERT_TRUE (page.replaceWithText ("<html></html>"));
+    manual.action();
+
+    ASSERT_EQ (opened.size(), 2);
+    // Compared as text: the framework's URL comparison hands memcmp a null pointer for empty post data.
+    EXPECT_EQ (opened[0].toString (true), OV::WebAddresses::manual().toString (true));
+    EXPECT_TRUE (opened[1].isLocalFile());
+    EXPECT_EQ (opened[1].getLocalFile(), page);
 }

@@ -24,25 +24,6 @@ double variedShare (const juce::Image& image)
     return (double) varied / juce::jmax (1, total);
 }
 
-juce::File snapshotFolder();
-
-void writeSnapshot (const juce::Image& image, const juce::String& name)
-{
-    juce::PNGImageFormat png;
-    const auto file = snapshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    EXPECT_TRUE (png.writeImageToStream (image, out));
-}
-
-juce::File snapshotFolder()
-{
-    // The build folder, never the repository.
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-        .getParentDirectory()
-        .getChildFile ("snapshots");
-}
 } // namespace
 
 TEST_F (EditorFixture, EachViewRendersAFinishedPanel)

@@ -1,7 +1,10 @@
 #include "EditorFixture.h"
 #include "LocalHttpServer.h"
 
+#include "update/WebAddresses.h"
+
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace
@@ -44,8 +47,43 @@ private:
     int saved = -1;
 };
 
+/** Sets an environment variable for as long as it lives. */
+class ScopedEnvironmentVariable
+{
+public:
+    ScopedEnvironmentVariable (const char* variableName, const juce::String& value)
+        : name (variableName)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = old;
+
+        setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironmentVariable()
+    {
+        if (previous.has_value())
+            setenv (name, previous->c_str(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
 struct UpdateCheck : public EditorFixture
 {
+    /** Opens the editor in a window of its own, as a host shows it: only then does it ask the server. */
+    VantorraCoilvoxAudioProcessorEditor& openShown (const juce::URL& versionUrl)
+    {
+        auto& e = openEditor (versionUrl);
+        e.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        e.setVisible (true);
+        return e;
+    }
+
     /** Delivers messages until the editor's check has ended and its result has been handled. */
     bool waitForCheck (int timeoutMs = 8000)
     {
@@ -88,14 +126,14 @@ TEST_F (UpdateCheck, TheSameVersionIsUpToDateAndClearsTheNotice)
                                     OV::StateFiles::notificationKey,
                                     true,
                                     configHome.home.folder);
-    LocalHttpServer server (R"({ "mac": "9.9.9", "win": "9.9.9", "linux": "1.2.2" })");
+    LocalHttpServer server (R"({ "mac": "9.9.9", "win": "9.9.9", "linux": ")" JucePlugin_VersionString R"(" })");
     ASSERT_TRUE (server.isListening());
 
-    openEditor (server.documentUrl());
+    openShown (server.documentUrl());
     ASSERT_TRUE (waitForCheck());
 
     EXPECT_EQ (server.getRequestCount(), 1);
-    EXPECT_EQ (editor->latestVersion, "1.2.2");
+    EXPECT_EQ (editor->latestVersion, JucePlugin_VersionString);
     EXPECT_FALSE (badgeShown());
     EXPECT_EQ (menuText(), "Up to date!");
     EXPECT_FALSE (editor->headerPopupMenu.entries[0].enabled);
@@ -111,7 +149,7 @@ TEST_F (UpdateCheck, AnyOtherVersionIsAnUpdateNoticedOncePerVersion)
         notificationFile().deleteFile();
         LocalHttpServer server ("{ \"linux\": \"" + juce::String (version) + "\" }");
 
-        openEditor (server.documentUrl());
+        openShown (server.documentUrl());
         ASSERT_TRUE (waitForCheck());
 
         EXPECT_TRUE (badgeShown());
@@ -124,7 +162,7 @@ TEST_F (UpdateCheck, AnyOtherVersionIsAnUpdateNoticedOncePerVersion)
 
         // The next editor finds the same newer version: badge and menu again, but no second notice.
         editor.reset();
-        openEditor (server.documentUrl());
+        openShown (server.documentUrl());
         ASSERT_TRUE (waitForCheck());
         EXPECT_TRUE (badgeShown());
         EXPECT_EQ (menuText(), "Update now!");
@@ -160,7 +198,7 @@ TEST_F (UpdateCheck, FailedChecksReportOnStandardErrorAndChangeNothing)
         LocalHttpServer server (c.body);
         ScopedStderrCapture capture;
 
-        openEditor (server.documentUrl());
+        openShown (server.documentUrl());
         ASSERT_TRUE (waitForCheck());
         const auto written = capture.text();
 
@@ -186,7 +224,7 @@ TEST_F (UpdateCheck, NoServerIsReportedWithinTheTimeOut)
     ScopedStderrCapture capture;
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
-    openEditor (url);
+    openShown (url);
     ASSERT_TRUE (waitForCheck (OV::UpdateServerAsyncUpdater::connectionTimeoutMs + 2000));
 
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, OV::UpdateServerAsyncUpdater::connectionTimeoutMs);
@@ -200,7 +238,7 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringARequestWaitsForItAndShowsNothing)
 {
     LocalHttpServer server (R"({ "linux": "1.3.0" })", 600);
 
-    openEditor (server.documentUrl());
+    openShown (server.documentUrl());
 
     // Wait until the request is at the server, then close while it is still being answered.
     for (int i = 0; i < 400 && server.getRequestCount() == 0; ++i)
@@ -214,7 +252,7 @@ TEST_F (UpdateCheck, ClosingTheEditorDuringARequestWaitsForItAndShowsNothing)
     EXPECT_FALSE (notificationFile().exists());
 
     // A new editor afterwards still works normally.
-    openEditor (server.documentUrl());
+    openShown (server.documentUrl());
     ASSERT_TRUE (waitForCheck());
     EXPECT_TRUE (badgeShown());
 }
@@ -247,4 +285,68 @@ TEST (UpdateServerAsyncUpdater, ASecondStartWhileBusyIsSkipped)
     EXPECT_EQ (received, "2.0.0");
     EXPECT_EQ (server.getRequestCount(), 1);
     EXPECT_EQ (OV::UpdateServerAsyncUpdater::osKey(), "linux");
+}
+
+TEST_F (UpdateCheck, OnlyAnEditorOnScreenAsksTheServer)
+{
+    LocalHttpServer server (R"({ "linux": "9.0.0" })");
+    const auto serverBase = server.documentUrl().getParentURL().toString (false);
+    const ScopedEnvironmentVariable base (OV::WebAddresses::environmentVariable, serverBase);
+    ASSERT_EQ (OV::WebAddresses::versionFile().toString (false), server.documentUrl().toString (false));
+
+    // As the LV2 data generator does at build time, and tools, tests and benchmarks do: an editor made,
+    // painted and dropped, never shown.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> built (processor.createEditor());
+        juce::Image frame (juce::Image::ARGB, built->getWidth(), built->getHeight(), true);
+        juce::Graphics g (frame);
+        built->paintEntireComponent (g, false);
+
+        for (int i = 0; i < 40; ++i)
+        {
+            pumpMessages();
+            juce::Thread::sleep (5);
+        }
+    }
+    EXPECT_EQ (server.getRequestCount(), 0);
+
+    // As a host opens it, at the address of the environment.
+    editor.reset (dynamic_cast<VantorraCoilvoxAudioProcessorEditor*> (processor.createEditor()));
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible (true);
+
+    for (int i = 0; i < 400 && server.getRequestCount() == 0; ++i)
+        juce::Thread::sleep (5);
+
+    ASSERT_TRUE (waitForCheck());
+    EXPECT_EQ (server.getRequestCount(), 1);
+    EXPECT_TRUE (badgeShown());
+}
+
+TEST (WebAddresses, TheEnvironmentOverridesTheBuiltInBaseOnlyWithAWebAddress)
+{
+    const struct
+    {
+        const char* value;
+        juce::String expectedBase;
+    } cases[] = {
+        { "http://127.0.0.1:8080/coilvox/", "http://127.0.0.1:8080/coilvox/" },
+        { "https://updates.example.org/cv", "https://updates.example.org/cv/" },
+        { "  https://updates.example.org/  ", "https://updates.example.org/" },
+        { "", OV::WebAddresses::builtInBase() },
+        { "file:///etc/passwd", OV::WebAddresses::builtInBase() },
+        { "updates.example.org", OV::WebAddresses::builtInBase() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.value);
+        const ScopedEnvironmentVariable base (OV::WebAddresses::environmentVariable, c.value);
+        EXPECT_EQ (OV::WebAddresses::base(), c.expectedBase);
+        EXPECT_EQ (OV::WebAddresses::versionFile().toString (false), c.expectedBase + "CVcurrentVersion.json");
+    }
+
+    // The build's default is the maker's placeholder, and ends with a slash.
+    EXPECT_TRUE (OV::WebAddresses::builtInBase().endsWithChar ('/'));
 }

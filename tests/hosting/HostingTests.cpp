@@ -141,6 +141,26 @@ juce::MemoryBlock lv2StateWithChunk (juce::AudioPluginInstance& target, const ju
     return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
 }
 
+/** Loads a .vstpreset file's content as a VST3 host's preset browser does. */
+bool loadVst3PresetFile (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& file)
+{
+    struct Loader : public juce::ExtensionsVisitor
+    {
+        explicit Loader (const juce::MemoryBlock& d)
+            : data (d)
+        {
+        }
+
+        void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (data); }
+
+        const juce::MemoryBlock& data;
+        bool loaded = false;
+    } loader (file);
+
+    plugin.getExtensions (loader);
+    return loader.loaded;
+}
+
 void expectProcessesAudio (juce::AudioPluginInstance& plugin)
 {
     for (const int channels : { 2, 1 })
@@ -242,6 +262,80 @@ TEST (HostingVst3, StateMovesBetweenInstances)
 
     EXPECT_EQ (findParameter (*second, "Reverb Width")->getCurrentValueAsText(), "50");
     EXPECT_EQ (findParameter (*second, "Spring Tank")->getCurrentValueAsText(), "Belton");
+}
+
+TEST (HostingVst3, HostsSeeTheProductsVersion)
+{
+    auto plugin = loadVst3();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getPluginDescription().version, COILVOX_VERSION);
+}
+
+TEST (HostingVst3, EveryPresetFileSetsThePresetsParameters)
+{
+    auto viaPresetFile = loadVst3();
+    auto viaChunk = loadVst3();
+    const auto fresh = loadVst3();
+    ASSERT_NE (viaPresetFile, nullptr);
+
+    const juce::File presets (COILVOX_PRESET_FOLDER);
+    int checked = 0;
+
+    for (const auto* bank : { "Factory", "Talents" })
+    {
+        const auto files = presets.getChildFile ("vst3").getChildFile (bank).findChildFiles (juce::File::findFiles,
+                                                                                             false,
+                                                                                             "*.vstpreset");
+        EXPECT_EQ (files.size(), presets.getChildFile (bank).getNumberOfChildFiles (juce::File::findFiles, "*.preset"));
+
+        for (const auto& file : files)
+        {
+            SCOPED_TRACE (file.getFileName());
+            juce::MemoryBlock content, chunk;
+            ASSERT_TRUE (file.loadFileAsData (content));
+            ASSERT_TRUE (loadVst3PresetFile (*viaPresetFile, content));
+
+            // The same preset as the preset bar loads it, for comparison.
+            ASSERT_TRUE (presets.getChildFile (bank)
+                             .getChildFile (file.getFileNameWithoutExtension() + ".preset")
+                             .loadFileAsData (chunk));
+            const auto state = vst3StateWithChunk (chunk);
+            viaChunk->setStateInformation (state.getData(), (int) state.getSize());
+
+            int away = 0;
+
+            for (int i = 0; i < viaPresetFile->getParameters().size(); ++i)
+            {
+                const auto value = viaPresetFile->getParameters()[i]->getValue();
+                EXPECT_EQ (value, viaChunk->getParameters()[i]->getValue())
+                    << viaChunk->getParameters()[i]->getName (100);
+                away += value != fresh->getParameters()[i]->getValue() ? 1 : 0;
+            }
+
+            // Every preset but the unit's own defaults moves something.
+            if (file.getFileNameWithoutExtension() != "Unit Default")
+                EXPECT_GT (away, 0) << "the preset sets nothing";
+            ++checked;
+        }
+    }
+
+    EXPECT_GE (checked, 2);
+
+    // One by its values, as a user reads them in the host.
+    juce::MemoryBlock dub;
+    ASSERT_TRUE (presets.getChildFile ("vst3/Factory/Dub Spring Throw.vstpreset").loadFileAsData (dub));
+    ASSERT_TRUE (loadVst3PresetFile (*viaPresetFile, dub));
+    EXPECT_EQ (findParameter (*viaPresetFile, "Spring Tank")->getCurrentValueAsText(), "Accutronics");
+    EXPECT_EQ (findParameter (*viaPresetFile, "Pre-Delay")->getCurrentValueAsText(), "200");
+    EXPECT_EQ (findParameter (*viaPresetFile, "Output Level")->getCurrentValueAsText(), "-4.0");
+
+    // A file of another plug-in is refused and changes nothing.
+    auto foreign = dub;
+    static_cast<char*> (foreign.getData())[8] =
+        static_cast<char> ('0' + (static_cast<char*> (foreign.getData())[8] == '0'));
+    findParameter (*viaPresetFile, "Spring Tank")->setValueNotifyingHost (1.0f);
+    EXPECT_FALSE (loadVst3PresetFile (*viaPresetFile, foreign));
+    EXPECT_EQ (findParameter (*viaPresetFile, "Spring Tank")->getCurrentValueAsText(), "Coilvox");
 }
 
 TEST (HostingLv2, LoadsShowsItsParametersAndProcesses)

@@ -309,7 +309,21 @@ bool Lv2Host::restoreState (const std::string& turtle)
     if (instance == nullptr || ! error.empty())
         return false;
 
-    LilvState* state = lilv_state_new_from_string (world, urids.getMapFeature(), turtle.c_str());
+    return restore (lilv_state_new_from_string (world, urids.getMapFeature(), turtle.c_str()));
+}
+
+bool Lv2Host::loadPreset (const LilvNode* preset)
+{
+    if (instance == nullptr || ! error.empty())
+        return false;
+
+    // As hosts load a preset: its data first (the manifest names it only), then its state.
+    lilv_world_load_resource (world, preset);
+    return restore (lilv_state_new_from_world (world, urids.getMapFeature(), preset));
+}
+
+bool Lv2Host::restore (LilvState* state)
+{
     if (state == nullptr)
         return false;
 

@@ -56,6 +56,9 @@ public:
     std::string saveState();
     bool restoreState (const std::string& turtle);
 
+    /** Loads a preset (a pset:Preset of a loaded bundle) as an LV2 host does. */
+    bool loadPreset (const LilvNode* preset);
+
 private:
     struct ControlPort
     {
@@ -64,6 +67,7 @@ private:
         bool isInput = false;
     };
 
+    bool restore (LilvState* state);
     void connectPorts();
     void writeInputSequence (const std::vector<ParameterChange>& changes);
     void readOutputSequence();

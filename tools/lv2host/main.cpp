@@ -1,22 +1,30 @@
 // coilvox-lv2host: loads the built LV2 bundle through Debian's lilv, as an LV2 host does, and checks
 // what such hosts rely on: its parameters and their ranges and choices, processing at two rates with
 // blocks of varying size and every parameter automated, bypass through the enabled port, and a state
-// saved from one instance and restored into another.
+// saved from one instance and restored into another. Optionally also the version the data gives, the
+// labels of named choices, and a preset bundle: its presets listed for the plug-in with label and bank,
+// each loaded as hosts load presets, setting exactly the values its source sets.
 //
-//   coilvox-lv2host BUNDLE_FOLDER PLUGIN_URI PARAMETER_COUNT
+//   coilvox-lv2host BUNDLE_FOLDER PLUGIN_URI PARAMETER_COUNT [--version X.Y.Z]
+//                   [--choices ID=LABEL,LABEL,...]... [--presets PRESET_BUNDLE_FOLDER EXPECTED_FILE]
 //
-// Prints one line per check; exits 1 when one fails.
+// EXPECTED_FILE has one line per preset: bank, label and the source's values (ID=value, space separated),
+// separated by tabs. Prints one line per check; exits 1 when one fails.
 
 #include "Lv2Host.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +32,7 @@ namespace
 {
 // Output stays a hair below full scale behind the plug-in's limiter.
 constexpr float ceiling = 0.9925f;
+constexpr auto rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
 
 int failures = 0;
 
@@ -93,7 +102,6 @@ std::string textOf (LilvWorld* world, const LilvNode* subject, const char* predi
 
 std::vector<Parameter> readParameters (LilvWorld* world, const LilvPlugin* plugin, UridMap& urids)
 {
-    static constexpr auto rdfsLabel = "http://www.w3.org/2000/01/rdf-schema#label";
     static constexpr auto rdfValue = "http://www.w3.org/1999/02/22-rdf-syntax-ns#value";
 
     std::vector<Parameter> parameters;
@@ -346,14 +354,184 @@ void checkStateMoves (LilvWorld* world,
 
     check (second.saveState() == saved, "the second instance saves the same state");
 }
+
+std::vector<std::string> split (const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::stringstream stream (text);
+    std::string part;
+    while (std::getline (stream, part, separator))
+        parts.push_back (part);
+    return parts;
+}
+
+const Parameter* findParameter (const std::vector<Parameter>& parameters, const std::string& id)
+{
+    for (const auto& p : parameters)
+        if (p.uri.size() > id.size() && p.uri.compare (p.uri.size() - id.size() - 1, std::string::npos, ":" + id) == 0)
+            return &p;
+    return nullptr;
+}
+
+void checkVersion (LilvWorld* world, const LilvPlugin* plugin, const std::string& version)
+{
+    const auto* uri = lilv_plugin_get_uri (plugin);
+    LilvNode* releaseKey = lilv_new_uri (world, "http://usefulinc.com/ns/doap#release");
+    LilvNode* release = lilv_world_get (world, uri, releaseKey, nullptr);
+    const auto revision = release != nullptr ? textOf (world, release, "http://usefulinc.com/ns/doap#revision") : "";
+    const auto parts = split (version, '.');
+    const auto minor = numberOf (world, uri, LV2_CORE__minorVersion, -1.0f);
+    const auto micro = numberOf (world, uri, LV2_CORE__microVersion, -1.0f);
+    check (revision == version && parts.size() == 3 && minor == std::stof (parts[1]) && micro == std::stof (parts[2]),
+           "version \"" + revision + "\", minor " + std::to_string ((int) minor) + ", micro "
+               + std::to_string ((int) micro) + " (expected " + version + ")");
+    lilv_node_free (release);
+    lilv_node_free (releaseKey);
+}
+
+/** ID=LABEL,LABEL,...: the parameter's choices carry these labels, in order, on every integer of its range. */
+void checkChoices (const std::vector<Parameter>& parameters, const std::string& expectation)
+{
+    const auto id = expectation.substr (0, expectation.find ('='));
+    const auto labels = split (expectation.substr (expectation.find ('=') + 1), ',');
+    const auto* p = findParameter (parameters, id);
+    std::string shown;
+    bool matches =
+        p != nullptr && p->points.size() == labels.size() && p->maximum - p->minimum + 1.0f == (float) labels.size();
+
+    for (size_t i = 0; p != nullptr && i < p->points.size(); ++i)
+    {
+        shown += (i > 0 ? ", " : "") + std::to_string ((int) p->points[i].value) + " \"" + p->points[i].label + "\"";
+        matches = matches && i < labels.size() && p->points[i].label == labels[i]
+                  && p->points[i].value == p->minimum + (float) i;
+    }
+
+    check (matches, "choices of " + id + " read as names: " + shown);
+}
+
+void checkPresets (LilvWorld* world,
+                   const LilvPlugin* plugin,
+                   UridMap& urids,
+                   const std::vector<Parameter>& parameters,
+                   const std::string& bundleFolder,
+                   const std::string& expectedFile)
+{
+    // A bundle is a folder: its URI ends with a slash.
+    const auto folder = bundleFolder.empty() || bundleFolder.back() != '/' ? bundleFolder + "/" : bundleFolder;
+    LilvNode* bundle = lilv_new_file_uri (world, nullptr, folder.c_str());
+    lilv_world_load_bundle (world, bundle);
+    LilvNode* presetClass = lilv_new_uri (world, LV2_PRESETS__Preset);
+    LilvNode* bankKey = lilv_new_uri (world, LV2_PRESETS__bank);
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+
+    std::map<std::string, const LilvNode*> byLabel;
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        byLabel[textOf (world, preset, rdfsLabel)] = preset;
+    }
+
+    std::ifstream expected (expectedFile);
+    std::string line;
+    size_t count = 0;
+
+    while (std::getline (expected, line))
+    {
+        const auto fields = split (line, '\t');
+        if (fields.size() < 2)
+            continue;
+
+        ++count;
+        const auto& bank = fields[0];
+        const auto& label = fields[1];
+        std::map<std::string, float> values;
+        for (const auto& assignment : split (fields.size() > 2 ? fields[2] : "", ' '))
+            if (const auto at = assignment.find ('='); at != std::string::npos)
+                values[assignment.substr (0, at)] = std::stof (assignment.substr (at + 1));
+
+        const auto found = byLabel.find (label);
+        if (found == byLabel.end())
+        {
+            check (false, "preset \"" + label + "\" listed for the plug-in");
+            continue;
+        }
+
+        LilvNode* bankNode = lilv_world_get (world, found->second, bankKey, nullptr);
+        const auto bankLabel = bankNode != nullptr ? textOf (world, bankNode, rdfsLabel) : "";
+        lilv_node_free (bankNode);
+
+        // A fresh instance, playing, then the preset as a host loads it.
+        constexpr int block = 256;
+        std::vector<float> silence (block), left (block), right (block);
+        const std::vector<const float*> in{ silence.data(), silence.data() };
+        const std::vector<float*> out{ left.data(), right.data() };
+        Lv2Host host (world, plugin, urids, 48000.0, block);
+        host.run (in, out, block);
+        host.clearReportedValues();
+        const bool loaded = host.loadPreset (found->second);
+        for (int i = 0; i < 8; ++i)
+            host.run (in, out, block);
+
+        // Every value the source sets, and every other one at its default.
+        std::string wrong;
+        for (const auto& p : parameters)
+        {
+            const auto id = p.uri.substr (p.uri.rfind (':') + 1);
+            const auto it = values.find (id);
+            const float wanted = it != values.end() ? it->second : p.defaultValue;
+            const auto reported = host.getReportedValues().find (p.urid);
+            const float got = reported != host.getReportedValues().end() ? reported->second : p.defaultValue;
+            if (std::abs (got - wanted) > 1.0e-3f * (p.maximum - p.minimum))
+                wrong += " " + id + "=" + std::to_string (got) + " (wanted " + std::to_string (wanted) + ")";
+        }
+
+        check (loaded && bankLabel == bank && wrong.empty(),
+               "preset \"" + label + "\" in bank \"" + bankLabel + "\" loads its " + std::to_string (values.size())
+                   + " values" + (wrong.empty() ? "" : ":" + wrong));
+    }
+
+    check (count > 0 && count == byLabel.size(),
+           std::to_string (byLabel.size()) + " presets listed for the plug-in (expected " + std::to_string (count)
+               + ")");
+
+    lilv_nodes_free (presets);
+    lilv_node_free (bankKey);
+    lilv_node_free (presetClass);
+    lilv_node_free (bundle);
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 4)
+    if (argc < 4)
     {
-        std::fprintf (stderr, "usage: coilvox-lv2host BUNDLE_FOLDER PLUGIN_URI PARAMETER_COUNT\n");
+        std::fprintf (
+            stderr,
+            "usage: coilvox-lv2host BUNDLE_FOLDER PLUGIN_URI PARAMETER_COUNT [--version X.Y.Z]\n"
+            "                       [--choices ID=LABEL,LABEL,...]... [--presets PRESET_BUNDLE EXPECTED_FILE]\n");
         return 2;
+    }
+
+    std::string version, presetBundle, presetExpectations;
+    std::vector<std::string> choices;
+    for (int i = 4; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--version" && i + 1 < argc)
+            version = argv[++i];
+        else if (option == "--choices" && i + 1 < argc)
+            choices.push_back (argv[++i]);
+        else if (option == "--presets" && i + 2 < argc)
+        {
+            presetBundle = argv[++i];
+            presetExpectations = argv[++i];
+        }
+        else
+        {
+            std::fprintf (stderr, "coilvox-lv2host: unknown option %s\n", argv[i]);
+            return 2;
+        }
     }
 
     LilvWorld* world = lilv_world_new();
@@ -375,12 +553,21 @@ int main (int argc, char* argv[])
         const auto parameters = readParameters (world, plugin, urids);
         checkParameters (parameters, (size_t) std::atoi (argv[3]));
 
+        if (! version.empty())
+            checkVersion (world, plugin, version);
+
+        for (const auto& expectation : choices)
+            checkChoices (parameters, expectation);
+
         if (! parameters.empty())
         {
             for (const double rate : { 44100.0, 96000.0 })
                 checkProcessing (world, plugin, urids, parameters, rate);
 
             checkStateMoves (world, plugin, urids, parameters);
+
+            if (! presetBundle.empty())
+                checkPresets (world, plugin, urids, parameters, presetBundle, presetExpectations);
         }
     }
 

@@ -1,12 +1,18 @@
 // coilvox-render: runs the plug-in's processor offline over a WAV file.
 //
-//   coilvox-render in.wav out.wav [ID=value ...] [--block N] [--tail SECONDS]
-//   coilvox-render --test-signal out.wav [ID=value ...]
+//   coilvox-render in.wav out.wav [--preset NAME|PATH] [ID=value ...] [--block N] [--tail SECONDS]
+//   coilvox-render --test-signal out.wav [--preset NAME|PATH] [ID=value ...]
+//   coilvox-render --list-presets
 //
-// Values are plain parameter values (dB, %, Hz, table index). Prints peak, RMS and latency.
+// Values are plain parameter values (dB, %, Hz, table index); they apply on top of the preset. A value
+// outside its parameter's range is clamped, and said so. Prints peak, RMS and latency.
 
 #include "TestPhrase.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
+#include "presets/PresetFiles.h"
+#include "presets/PresetLibrary.h"
+#include "presets/PresetSource.h"
+#include "update/SettingsFolder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
@@ -28,8 +34,88 @@ juce::String decibels (float gain)
 
 void printUsage()
 {
-    std::cout << "usage: coilvox-render in.wav out.wav [ID=value ...] [--block N] [--tail SECONDS]\n"
-                 "       coilvox-render --test-signal out.wav [ID=value ...]\n";
+    std::cout
+        << "usage: coilvox-render in.wav out.wav [--preset NAME|PATH] [ID=value ...] [--block N] [--tail SECONDS]\n"
+           "       coilvox-render --test-signal out.wav [--preset NAME|PATH] [ID=value ...]\n"
+           "       coilvox-render --list-presets\n";
+}
+
+/** The installed library first (the settings folder's presets, "User" included), then the build's. */
+OV::PresetLibrary presetLibrary()
+{
+    return OV::PresetLibrary (
+        { OV::PresetFiles::presetsFolder (OV::settingsFolder()), juce::File (COILVOX_BUILD_PRESET_FOLDER) });
+}
+
+int listPresets()
+{
+    const auto library = presetLibrary();
+
+    for (const auto& e : library.getEntries())
+        std::cout << (e.folder.isEmpty() ? juce::String() : e.folder + "/") << e.name << "\t"
+                  << e.file.getFullPathName() << "\n";
+
+    if (library.getEntries().empty())
+        std::cout << "no presets found: run scripts/setup.sh, or build the target coilvox_factory_presets\n";
+
+    return 0;
+}
+
+/** Puts a preset, named or given by path (a .preset file or a preset source .json), into the
+    processor. Fails with a message that says what was looked for and what comes close. */
+juce::Result applyPreset (const juce::String& nameOrPath, VantorraCoilvoxAudioProcessor& processor)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    auto file = juce::File::isAbsolutePath (nameOrPath) || nameOrPath.containsChar ('/') ? cwd.getChildFile (nameOrPath)
+                                                                                         : juce::File();
+
+    if (! file.existsAsFile())
+    {
+        const auto library = presetLibrary();
+
+        if (const auto* entry = library.find (nameOrPath))
+        {
+            file = entry->file;
+        }
+        else if (cwd.getChildFile (nameOrPath).existsAsFile())
+        {
+            file = cwd.getChildFile (nameOrPath);
+        }
+        else
+        {
+            const auto close = library.closeMatches (nameOrPath);
+            auto message = "no preset named \"" + nameOrPath + "\" and no such file";
+
+            if (! close.isEmpty())
+                message << ". Close matches: \"" << close.joinIntoString ("\", \"") << "\"";
+            else if (library.getEntries().empty())
+                message << ". No presets are installed or built: run scripts/setup.sh";
+
+            return juce::Result::fail (message + " (--list-presets lists them all)");
+        }
+    }
+
+    if (file.hasFileExtension ("json"))
+    {
+        juce::String name;
+        juce::MemoryBlock chunk;
+
+        if (const auto rendered = PresetSource::render (file, processor, name, chunk); rendered.failed())
+            return rendered;
+
+        std::cout << "preset \"" << name << "\" from " << file.getFullPathName() << "\n";
+        return juce::Result::ok();
+    }
+
+    juce::MemoryBlock chunk;
+
+    if (! file.loadFileAsData (chunk)
+        || ! OV::PresetFiles::isValidStateChunk (chunk, processor.parameters.state.getType().toString()))
+        return juce::Result::fail (file.getFullPathName() + " is not a preset of this plug-in");
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    std::cout << "preset \"" << file.getFileNameWithoutExtension() << "\" from " << file.getFullPathName() << "\n";
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -47,9 +133,13 @@ int main (int argc, char* argv[])
         return args.isEmpty() ? 2 : 0;
     }
 
+    if (args.contains ("--list-presets"))
+        return listPresets();
+
     int blockSize = 512;
     double tailSeconds = 2.0;
     bool testSignal = false;
+    juce::String preset;
     juce::StringArray files, assignments;
 
     for (int i = 0; i < args.size(); ++i)
@@ -58,8 +148,12 @@ int main (int argc, char* argv[])
             blockSize = args[++i].getIntValue();
         else if (args[i] == "--tail" && i + 1 < args.size())
             tailSeconds = args[++i].getDoubleValue();
+        else if (args[i] == "--preset" && i + 1 < args.size())
+            preset = args[++i];
         else if (args[i] == "--test-signal")
             testSignal = true;
+        else if (args[i].startsWith ("--"))
+            return fail ("unknown option " + args[i] + " (--help lists them)");
         else if (args[i].contains ("="))
             assignments.add (args[i]);
         else
@@ -101,9 +195,14 @@ int main (int argc, char* argv[])
     const juce::File outFile =
         juce::File::getCurrentWorkingDirectory().getChildFile (files.getReference (files.size() - 1));
 
-    // processor, prepared like a host does
+    // processor, prepared like a host does, rendering offline
     VantorraCoilvoxAudioProcessor processor;
+    processor.setNonRealtime (true);
     processor.setPlayConfigDetails (input.getNumChannels(), 2, sampleRate, blockSize);
+
+    if (preset.isNotEmpty())
+        if (const auto applied = applyPreset (preset, processor); applied.failed())
+            return fail (applied.getErrorMessage());
 
     for (const auto& assignment : assignments)
     {
@@ -117,8 +216,31 @@ int main (int argc, char* argv[])
         if (!valueText.containsOnly ("0123456789.-+eE") || valueText.isEmpty())
             return fail ("the value of " + id + " must be a plain number, not \"" + valueText + "\"");
 
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (valueText.getFloatValue()));
+        // The parameter would clamp silently; the user should know the render differs from the request.
+        const auto range = parameter->getNormalisableRange();
+        const auto requested = valueText.getFloatValue();
+        const auto value = juce::jlimit (range.start, range.end, requested);
+
+        if (value != requested)
+            std::cerr << "coilvox-render: " << id << "=" << valueText << " is outside " << range.start << " to "
+                      << range.end << "; clamped to " << value << std::endl;
+
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+
+    // What the render uses, so that a preset and the values given on top of it can be checked.
+    juce::StringArray settings;
+
+    for (auto* p : processor.getParameters())
+    {
+        const auto* ranged = static_cast<juce::RangedAudioParameter*> (p);
+
+        if (ranged->getValue() != ranged->getDefaultValue())
+            settings.add (ranged->getParameterID() + "=" + juce::String (ranged->convertFrom0to1 (ranged->getValue())));
+    }
+
+    std::cout << "settings: "
+              << (settings.isEmpty() ? juce::String ("all at their defaults") : settings.joinIntoString (" ")) << "\n";
 
     processor.prepareToPlay (sampleRate, blockSize);
     const int latency = processor.getLatencySamples();

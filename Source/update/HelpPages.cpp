@@ -1,0 +1,31 @@
+#include "update/HelpPages.h"
+
+#include "update/WebAddresses.h"
+
+namespace OV
+{
+namespace
+{
+    juce::URL localOrWeb (const char* fileName, const juce::URL& web)
+    {
+        const auto page = HelpPages::folder().getChildFile (fileName);
+        return page.existsAsFile() ? juce::URL (page) : web;
+    }
+} // namespace
+
+juce::File HelpPages::folder()
+{
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    // The base directory specification ignores a relative XDG_DATA_HOME.
+    const auto root =
+        juce::File::isAbsolutePath (dataHome)
+            ? juce::File (dataHome)
+            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    return root.getChildFile ("VantorraCoilvox");
+}
+
+juce::URL HelpPages::manual() { return localOrWeb (manualFileName, WebAddresses::manual()); }
+
+juce::URL HelpPages::hints() { return localOrWeb (hintsFileName, WebAddresses::hints()); }
+} // namespace OV

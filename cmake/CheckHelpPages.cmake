@@ -1,0 +1,47 @@
+# Checks the built help pages: cmake -DPAGES=<folder> -P CheckHelpPages.cmake
+cmake_minimum_required (VERSION 3.22)
+
+set (failures "")
+foreach (page manual hints)
+    if (NOT EXISTS "${PAGES}/${page}.html")
+        message (FATAL_ERROR "no ${PAGES}/${page}.html")
+    endif()
+    file (READ "${PAGES}/${page}.html" html)
+
+    # Self-contained: no script, style sheet, font or picture from elsewhere (links to read on are fine).
+    string (REGEX MATCH "(src=\"|<link[^>]*href=\"|url\\()(https?:)?//[^\"\\)]*" remote "${html}")
+    if (remote)
+        list (APPEND failures "${page}.html loads ${remote}")
+    endif()
+    string (REGEX MATCHALL "src=\"[^\"]+\"" pictures "${html}")
+    foreach (picture ${pictures})
+        string (REGEX REPLACE "src=\"([^\"]+)\"" "\\1" picture "${picture}")
+        if (NOT EXISTS "${PAGES}/${picture}")
+            list (APPEND failures "${page}.html shows ${picture}, which is not beside it")
+        endif()
+    endforeach()
+    if (NOT html MATCHES "<h1>")
+        list (APPEND failures "${page}.html has no heading")
+    endif()
+endforeach()
+
+file (READ "${PAGES}/manual.html" manual)
+if (NOT manual MATCHES "<table>" OR NOT manual MATCHES "<img ")
+    list (APPEND failures "manual.html lost its tables or pictures in the conversion")
+endif()
+if (NOT manual MATCHES "href=\"hints.html\"")
+    list (APPEND failures "manual.html does not lead to the hints page")
+endif()
+
+# The hints lead to the pass phrase; they never print it.
+file (READ "${PAGES}/hints.html" hints)
+string (TOLOWER "${hints}" hints)
+if (hints MATCHES "quintaloop")
+    list (APPEND failures "hints.html prints the pass phrase")
+endif()
+
+if (failures)
+    list (JOIN failures "\n  " text)
+    message (FATAL_ERROR "help pages:\n  ${text}")
+endif()
+message (STATUS "help pages: manual.html and hints.html stand alone, with ${PAGES}")
