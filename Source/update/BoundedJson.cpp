@@ -184,18 +184,12 @@ std::optional<juce::String> BoundedJson::withReadableNumbers (const juce::String
         const auto token = juce::String (tokenStart, p).toStdString();
         const auto readable = readableNumber (token);
 
+        // In JSON a number is followed by a space, a comma or a bracket, never by more of these
+        // characters: such text is not JSON, and the parser could overflow on a number inside it.
         if (! readable.has_value())
-        {
-            // Not a number the parser will take whole; it must not overflow on its way to saying so.
-            size_t run = 0, longest = 0;
+            return std::nullopt;
 
-            for (const char ch : token)
-                longest = std::max (longest, run = (ch >= '0' && ch <= '9') ? run + 1 : 0);
-
-            if (longest > safeIntegerDigits)
-                return std::nullopt;
-        }
-        else if (*readable != token)
+        if (*readable != token)
         {
             result += juce::String (copiedUpTo, tokenStart) + juce::String (*readable);
             copiedUpTo = p;

@@ -26,7 +26,7 @@ public:
     static int nestingDepth (const juce::String& text);
 
     /** The text with every number the parser cannot take as written respelt in a form it can; nothing
-        when such a number is not valid JSON (the text is refused then). */
+        when a number in it is not valid JSON (the text is refused then). */
     static std::optional<juce::String> withReadableNumbers (const juce::String& text);
 
     /** A valid JSON number spelt so that the parser reads it exactly and without overflow: an integer

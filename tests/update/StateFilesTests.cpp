@@ -113,7 +113,14 @@ TEST (BoundedJson, ReadsEveryValidNumberWithoutOverflow)
     EXPECT_EQ ((int) OV::BoundedJson::parse ("[123456789, 1e9]")[0], 123456789);
 
     // text that is not JSON stays refused, long digit runs or not
-    for (const auto* text : { "[12345678901234567890x]", "[1.2.3]", "[1e]", "[123456789012345678901234.5.6]", "{" })
+    for (const auto* text :
+         { "[12345678901234567890x]",
+           "[1.2.3]",
+           "[1e]",
+           "[1-2]",
+           "[123456789012345678901234.5.6]",
+           "[4246e88892888914-]", // a long exponent inside a broken number (found by the fuzz target)
+           "{" })
         EXPECT_TRUE (OV::BoundedJson::parse (text).isVoid()) << text;
 
     // digits inside strings are left alone
