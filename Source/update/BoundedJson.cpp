@@ -58,14 +58,12 @@ namespace
 
 juce::var BoundedJson::parse (const juce::String& text)
 {
-    if (measureDepth (text) > maximumDepth)
+    if (nestingDepth (text) > maximumDepth)
         return {};
 
     const auto readable = withReadableNumbers (text);
     return readable.has_value() ? juce::JSON::parse (*readable) : juce::var();
 }
-
-int BoundedJson::nestingDepth (const juce::String& text) { return measureDepth (text); }
 
 std::optional<std::string> BoundedJson::readableNumber (const std::string& token)
 {
@@ -205,7 +203,7 @@ std::optional<juce::String> BoundedJson::withReadableNumbers (const juce::String
     return result + juce::String (copiedUpTo);
 }
 
-int BoundedJson::measureDepth (const juce::String& text)
+int BoundedJson::nestingDepth (const juce::String& text)
 {
     int deepest = 0, depth = 0;
     juce::juce_wchar quote = 0;

@@ -33,8 +33,5 @@ public:
         of up to 18 digits as it is, any other number as its nearest double in scientific notation
         (1e999 past the largest double, 0.0 below the smallest). Nothing when it is not a JSON number. */
     static std::optional<std::string> readableNumber (const std::string& token);
-
-private:
-    static int measureDepth (const juce::String& text);
 };
 } // namespace OV

@@ -17,7 +17,7 @@ juce::File HelpPages::folder()
 {
     const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
-    // The base directory specification ignores a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is invalid by the freedesktop rules and is ignored, as other programs do.
     const auto root =
         juce::File::isAbsolutePath (dataHome)
             ? juce::File (dataHome)
