@@ -225,6 +225,7 @@ Coilvox::Coilvox (EngineHost& hostToUse)
 
     // The default factor (4×) exists from the start, as the host may ask for latency before prepare.
     oversamplers[2] = makeOversampler (2, 2, 512);
+    recordLatencies();
 
     // The recordings are decoded once; every later tank or decay change works from these copies.
     EmbeddedWav::read (tankImpulses[2],
@@ -396,6 +397,8 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     oversampledRate = std::ldexp (sampleRate, activeExponent.load());
     prepareChannelGains();
 
+    recordLatencies();
+
     // The dry path waits for the unit's signal, which the oversampler delays.
     float longestUnitPath = 0.0f;
 
@@ -547,8 +550,17 @@ void Coilvox::switchOversampler (int exponent) noexcept
 
 float Coilvox::unitPathLatency (int exponent) const noexcept
 {
-    const auto& oversampler = oversamplers[(size_t) exponent];
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return latencyByExponent[(size_t) exponent].load (std::memory_order_relaxed);
+}
+
+void Coilvox::recordLatencies() noexcept
+{
+    // Kept as plain numbers, so that any thread may ask while prepare replaces the oversamplers.
+    for (size_t k = 0; k < oversamplers.size(); ++k)
+        latencyByExponent[k].store (oversamplers[k] != nullptr ? oversamplers[k]->getLatencyInSamples() : 0.0f,
+                                    std::memory_order_relaxed);
+
+    lookaheadSamples.store (limiter.getLookaheadSamples(), std::memory_order_relaxed);
 }
 
 bool Coilvox::canSkip (int numSamples) const noexcept
@@ -1211,7 +1223,7 @@ double Coilvox::getOversamplingLatency() const { return (double) unitPathLatency
 
 int Coilvox::getLatencySamples() const
 {
-    return (int) std::lround (getOversamplingLatency()) + limiter.getLookaheadSamples();
+    return (int) std::lround (getOversamplingLatency()) + lookaheadSamples.load (std::memory_order_relaxed);
 }
 
 void Coilvox::setInputLevel (float decibels)

@@ -84,7 +84,7 @@ public:
     /** The input meter in dB (at least −60). Any thread, lock-free. */
     float getInputLevelDb() const noexcept { return inputLevelDb.load (std::memory_order_relaxed); }
 
-    /** Latency in samples of the oversampler for the factor last requested. Host thread. */
+    /** Latency in samples of the oversampler for the factor last requested. Any thread. */
     double getOversamplingLatency() const;
 
     /** Whole samples by which the output trails the input for the factor last requested: the
@@ -241,6 +241,7 @@ private:
     }
     void advanceWhileIdle (int numSamples) noexcept;
     float unitPathLatency (int exponent) const noexcept;
+    void recordLatencies() noexcept;
     void resetRamps();
     void buildOversamplers();
     void prepareChannelGains();
@@ -270,6 +271,8 @@ private:
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxOversamplingExponent + 1> oversamplers;
     std::atomic<int> requestedExponent{ 2 };
     std::atomic<int> activeExponent{ 2 };
+    std::array<std::atomic<float>, maxOversamplingExponent + 1> latencyByExponent{};
+    std::atomic<int> lookaheadSamples{ 0 };
     double oversampledRate = 4.0 * 44100.0;
 
     //==============================================================================

@@ -67,6 +67,9 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
 
 VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
 {
+    // A latency report still queued must not reach a processor on its way out.
+    cancelPendingUpdate();
+
     for (const auto& info : parameterInfos())
         parameters.removeParameterListener (parameterIdOf (info), this);
 
