@@ -83,6 +83,14 @@ public:
         e.setVisible (true);
         pumpMessages();
 
+        // The framework closes an open menu within a timer tick once none of the application's windows
+        // has the keyboard focus. A window manager gives the new window focus; Xvfb has none, so the
+        // test does, or a slow (sanitizer) run sees the menu gone before it is measured.
+        e.setWantsKeyboardFocus (true);
+        e.grabKeyboardFocus();
+        pumpMessages();
+        EXPECT_TRUE (e.hasKeyboardFocus (true));
+
         e.header->presetManager.showDropDownMenu();
         pumpMessages();
         return openMenuWindow();
