@@ -2,22 +2,14 @@
 
 #include "plugin/ParameterIds.h"
 #include "presets/PresetSource.h"
+#include "support/SourceTree.h"
 
 namespace
 {
-/** The readable preset sources: from the environment under ctest, else found above the executable. */
 juce::File presetSourceFolder()
 {
-    if (const auto root = juce::SystemStats::getEnvironmentVariable ("COILVOX_SOURCE_DIR", {}); root.isNotEmpty())
-        return juce::File (root).getChildFile ("presets");
-
-    for (auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
-         folder != folder.getParentDirectory();
-         folder = folder.getParentDirectory())
-        if (folder.getChildFile ("presets/Factory").isDirectory() && folder.getChildFile ("Source").isDirectory())
-            return folder.getChildFile ("presets");
-
-    return {};
+    const auto root = testsupport::sourceTree();
+    return root == juce::File() ? juce::File() : root.getChildFile ("presets");
 }
 } // namespace
 
