@@ -1,8 +1,8 @@
 #include "engine/Coilvox.h"
 
 #include "CoilvoxBinaryData.h"
+#include "engine/BufferOps.h"
 #include "engine/EmbeddedWav.h"
-#include "engine/WaveShapers.h"
 #include "plugin/ParameterIds.h"
 
 #include <cmath>
@@ -15,20 +15,10 @@ constexpr float driveMin = 1.0f;
 constexpr float driveMax[] = { 4.0f, 5.0f, 4.0f };
 constexpr float chainFactor = 0.5f;
 constexpr float chainFactorBoth = 0.6f;
-constexpr float tubeSlope[] = { 1.5f, 5.0f };
-constexpr float tubeOffset[] = { 0.182425f, 0.006629f };
-constexpr float clipKnee = 0.5f;
-constexpr float channelCTrim = 0.7f;
 
 // spring path, per tank 1 to 3
 constexpr float tankDriveRange[] = { 23.5f, 20.5f, 22.5f };
-constexpr float tankMakeup[] = { 23.0f, 20.0f, 22.0f };
-constexpr float tankTrimDb[] = { -8.0f, -5.0f, -7.0f };
-constexpr float springTubeSlope = 5.0f;
-constexpr float springTubeOffset = 0.006629f;
-constexpr float widthCopyGain = 0.2f;
-constexpr float reverbMakeupDb = -53.0f;
-constexpr double tankRecordingRate = 44100.0;
+constexpr double tankRecordingRate = SpringPath::recordingRate;
 
 // decay envelope
 constexpr float decayDepth = 8.8f;
@@ -36,26 +26,13 @@ constexpr float decayBias = 0.03f;
 constexpr float decayLevelExponent = 0.1f;
 constexpr int decaySegments = 20;
 
-// unit mix and tone
-constexpr float driveCompensationDivisor = 14.0f;
-constexpr float dryExponent = 5.0f;
-constexpr float mixExponent = 1.5f;
-
 // amplifier
-constexpr float toneStackHz[] = { 500.0f, 1000.0f, 3000.0f };
-constexpr float toneStackQ = 0.3f;
 constexpr float ampDriveOffset = 5.0f;
-constexpr float ampShaperCentre = 0.5f;
-constexpr float ampMakeupDb = 12.0f;
-constexpr float ampCompensationDivisor = 2.0f;
-constexpr float cabinetTrimDb = -13.0f;
 
 // tremolo
 constexpr float depthScale = 0.8f;
 constexpr float depthExponent = 0.75f;
 constexpr float tremoloBoostDb = 2.0f;
-constexpr float depthRampSeconds = 0.25f;
-constexpr float lfoRampSeconds = 0.05f;
 constexpr double syncMultipliers[] = { 0.5, 1.0, 2.0, 3.0, 4.0, 6.0 };
 
 float levelGainFor (float decibels, float offsetDb) noexcept
@@ -68,55 +45,7 @@ float levelGainFor (float decibels, float offsetDb) noexcept
     return std::pow (10.0f, netDb / 20.0f);
 }
 
-/** The send curve: the driver's pot law, silent at 0 and full at 1. */
-float sendGainFor (float amount) noexcept
-{
-    const float base = amount < 0.0f ? 1.0f : 1.0f - std::min (amount, 1.0f);
-    return 1.0f - std::pow (base, 2.5f);
-}
-
-float decibelsToGain (float decibels) noexcept
-{
-    return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
-}
-
 int tankIndexFor (int tankValue) noexcept { return juce::jlimit (1, 3, tankValue) - 1; }
-
-/** Multiplies every channel at each sample by the ramp's next value; a settled ramp costs one pass. */
-void applyRamp (juce::SmoothedValue<float>& ramp, juce::AudioBuffer<float>& buffer, int n) noexcept
-{
-    if (! ramp.isSmoothing())
-    {
-        buffer.applyGain (0, n, ramp.getTargetValue());
-        return;
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = ramp.getNextValue();
-
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.getWritePointer (c)[i] *= g;
-    }
-}
-
-/** Crossfade: a × g and b × (1 − g) per sample. */
-void applyCrossfade (juce::SmoothedValue<float>& ramp,
-                     juce::AudioBuffer<float>& a,
-                     juce::AudioBuffer<float>& b,
-                     int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = ramp.getNextValue();
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            a.getWritePointer (c)[i] *= g;
-
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            b.getWritePointer (c)[i] *= 1.0f - g;
-    }
-}
 
 /** Where a recording's first arrival starts: the first sample within 120 dB of its peak. */
 int firstArrivalOf (const juce::AudioBuffer<float>& recording) noexcept
@@ -145,20 +74,6 @@ int firstArrivalOf (const juce::AudioBuffer<float>& recording) noexcept
     return first;
 }
 
-/** The oversampler for a factor 2^exponent: equiripple FIR half-bands, polyphase IIR ones for 16×. Its
-    latency is made a whole number of samples (a fractional all-pass delay tops it up), so the dry path
-    can be delayed to meet the unit's signal exactly, without an interpolating filter of its own. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent, int channels, int blockSize)
-{
-    using Oversampling = juce::dsp::Oversampling<float>;
-    const auto filterType = exponent == Coilvox::maxOversamplingExponent ? Oversampling::filterHalfBandPolyphaseIIR
-                                                                         : Oversampling::filterHalfBandFIREquiripple;
-    auto oversampler = std::make_unique<Oversampling> ((size_t) channels, (size_t) exponent, filterType, true, true);
-    oversampler->initProcessing ((size_t) blockSize);
-    oversampler->reset();
-    return oversampler;
-}
-
 /** How long a signal has been quiet at the end of a block, given the block's last sample with sound
     (−1 for none) and how long it had been quiet before the block. */
 int samplesQuietAfter (int lastSound, int blockLength, int quietBefore) noexcept
@@ -167,13 +82,6 @@ int samplesQuietAfter (int lastSound, int blockLength, int quietBefore) noexcept
         return blockLength - 1 - lastSound;
 
     return std::min (quietBefore, std::numeric_limits<int>::max() / 2) + blockLength;
-}
-
-/** Copies channel min(c, source channels − 1) of the source into each channel c of the target. */
-void copyMapped (juce::AudioBuffer<float>& target, const juce::AudioBuffer<float>& source, int n) noexcept
-{
-    for (int c = 0; c < target.getNumChannels(); ++c)
-        target.copyFrom (c, 0, source, juce::jmin (c, source.getNumChannels() - 1), 0, n);
 }
 } // namespace
 
@@ -209,10 +117,10 @@ Coilvox::Coilvox (EngineHost& hostToUse)
     : host (hostToUse)
     , inputGainTarget (levelGainFor (0.0f, inputOffsetDb))
     , outputGainTarget (levelGainFor (0.0f, outputOffsetDb))
-    , ampMasterGain (decibelsToGain (-6.5f))
+    , ampMasterGain (BufferOps::decibelsToGain (-6.5f))
 {
-    inputRamp.setCurrentAndTargetValue (inputGainTarget.load());
-    meterRamp.setCurrentAndTargetValue (meterFloorDb);
+    inputStage.setGainTarget (inputGainTarget.load());
+    inputStage.reset();
 
     for (size_t x = 0; x < 3; ++x)
     {
@@ -223,8 +131,6 @@ Coilvox::Coilvox (EngineHost& hostToUse)
         toneStackDb[x] = 0.0f;
     }
 
-    // The default factor (4×) exists from the start, as the host may ask for latency before prepare.
-    oversamplers[2] = makeOversampler (2, 2, 512);
     recordLatencies();
 
     // The recordings are decoded once; every later tank or decay change works from these copies.
@@ -242,13 +148,6 @@ Coilvox::Coilvox (EngineHost& hostToUse)
     for (const auto& recording : tankImpulses)
         springOnsetSamples = std::max (springOnsetSamples, firstArrivalOf (recording));
 
-    cabinetConvolver.loadFromMemory (CoilvoxBinaryData::cabinet_wav,
-                                     (size_t) CoilvoxBinaryData::cabinet_wavSize,
-                                     true,
-                                     false,
-                                     0,
-                                     false);
-
     springBuilder = std::make_unique<SpringBuilderThread> (*this);
 }
 
@@ -262,40 +161,9 @@ int Coilvox::oversamplingExponentFor (float menuValue) noexcept
     return (menuValue >= 1.0f && menuValue <= 4.0f) ? 5 - (int) menuValue : 0;
 }
 
-void Coilvox::buildOversamplers()
+bool Coilvox::isStereo() const noexcept
 {
-    for (int k = 0; k <= maxOversamplingExponent; ++k)
-        oversamplers[(size_t) k] = makeOversampler (k, inputChannels, maximumBlockSize);
-}
-
-void Coilvox::prepareChannelGains()
-{
-    const juce::dsp::ProcessSpec spec{ oversampledRate,
-                                       (juce::uint32) (maximumBlockSize << maxOversamplingExponent),
-                                       (juce::uint32) inputChannels };
-
-    for (size_t x = 0; x < 3; ++x)
-    {
-        for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
-        {
-            gain->prepare (spec);
-            gain->setRampDurationSeconds (rampSeconds);
-        }
-
-        const bool on = channelOn[x].load (std::memory_order_relaxed);
-        driveGain[x].setGainLinear (channelDriveTarget[x].load (std::memory_order_relaxed));
-        wetGain[x].setGainLinear (on ? 1.0f : 0.0f);
-        passGain[x].setGainLinear (on ? 0.0f : 1.0f);
-
-        for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
-            gain->reset();
-
-        // counted at the oversampled rate but advanced at the host rate, as the unit's controls do
-        compensationDrive[x].reset (oversampledRate, rampSeconds);
-        reverbDriveRamp[x].reset (oversampledRate, rampSeconds);
-        compensationDrive[x].setCurrentAndTargetValue (channelDriveTarget[x].load (std::memory_order_relaxed));
-        reverbDriveRamp[x].setCurrentAndTargetValue (channelReverbDriveTarget[x].load (std::memory_order_relaxed));
-    }
+    return numOutputChannels.load (std::memory_order_relaxed) == 2 && sendBuffer.getNumChannels() == 2;
 }
 
 void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInputs, int numOutputs)
@@ -306,31 +174,12 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     outputChannels = juce::jlimit (1, 2, numOutputs);
 
     inputBuffer.setSize (inputChannels, maximumBlockSize);
-    channelScratch.setSize (inputChannels, maximumBlockSize << maxOversamplingExponent);
+    sendBuffer.setSize (outputChannels, maximumBlockSize);
+    inputBuffer.clear();
+    sendBuffer.clear();
 
-    for (auto* buffer : { &sendBuffer, &altSendBuffer, &widthBuffer, &ampBuffer, &cabinetBuffer, &tremoloBuffer })
-        buffer->setSize (outputChannels, maximumBlockSize);
-
-    for (auto* buffer : { &inputBuffer,
-                          &channelScratch,
-                          &sendBuffer,
-                          &altSendBuffer,
-                          &widthBuffer,
-                          &ampBuffer,
-                          &cabinetBuffer,
-                          &tremoloBuffer })
-        buffer->clear();
-
-    const juce::dsp::ProcessSpec outputSpec{ sampleRate,
-                                             (juce::uint32) maximumBlockSize,
-                                             (juce::uint32) outputChannels };
-    const int preDelayCapacity = (int) (maxPreDelayMs * sampleRate / 1000.0 + 10.0);
-
-    for (auto* line : { &preDelayLine1, &preDelayLine2 })
-    {
-        line->setMaximumDelayInSamples (preDelayCapacity);
-        line->prepare (outputSpec);
-    }
+    inputStage.prepare (sampleRate);
+    sendStage.prepare (sampleRate, maximumBlockSize, outputChannels);
 
     // Playback starts on the response of the current tank and decay, whatever the builder has done
     // so far: a change made just before this call (a host restoring a project) is built here.
@@ -351,51 +200,18 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
 
     // A response built here is handed over before the convolver prepares, so playback starts with it.
     handOverPendingImpulse();
-    springConvolver.prepare (sampleRate, maximumBlockSize, outputChannels);
-
-    widthDelayLine.setMaximumDelayInSamples ((int) (widthDelayMs * sampleRate / 1000.0 + 10.0));
-    widthDelayLine.prepare (outputSpec);
-    widthDelayLine.setDelay (
-        (float) juce::jmin (widthDelayMs * sampleRate / 1000.0, (double) widthDelayLine.getMaximumDelayInSamples()));
-
-    cabinetConvolver.prepare (sampleRate, maximumBlockSize, outputChannels);
-
-    lfoSampleRate = (float) sampleRate;
-    lfoPhase = 0.0f;
-
-    for (auto* biquad : std::initializer_list<BiquadFilter*>{ &firstHighPass,
-                                                              &secondHighPass,
-                                                              &toneLowPass,
-                                                              &toneShelf,
-                                                              &airShelf,
-                                                              &tonePeak,
-                                                              &channelPeak })
-    {
-        biquad->sampleRate = (float) sampleRate;
-        biquad->setParameters (biquad->frequency, biquad->q, biquad->gainDb);
-    }
-
-    firstHighPass.setParameters (20.0f, 0.65f, 0.0f);
-    secondHighPass.setParameters (50.0f, 0.71f, 0.0f);
-    airShelf.setParameters (2500.0f, 0.05f, 0.25f);
-
-    for (size_t band = 0; band < 3; ++band)
-        for (auto& filter : toneStack[band])
-        {
-            filter.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-            filter.reset();
-        }
-
-    // NaN never equals a gain, so the first block builds the coefficients for the current rate.
-    for (auto& band : toneStackBuiltDb)
-        band.fill (std::numeric_limits<float>::quiet_NaN());
+    springPath.prepare (sampleRate, maximumBlockSize, outputChannels);
+    unitMix.prepare (sampleRate);
+    amplifier.prepare (sampleRate, maximumBlockSize, outputChannels);
+    tremolo.prepare (sampleRate, maximumBlockSize, outputChannels);
+    cabinet.prepare (sampleRate, maximumBlockSize, outputChannels);
 
     limiter.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
 
-    buildOversamplers();
     activeExponent = requestedExponent.load();
-    oversampledRate = std::ldexp (sampleRate, activeExponent.load());
-    prepareChannelGains();
+    pushChannelTargets();
+    channelStrip.prepare (sampleRate, maximumBlockSize, inputChannels, activeExponent.load());
+    unitMix.restartDriveRamps (std::ldexp (sampleRate, activeExponent.load()));
 
     recordLatencies();
 
@@ -405,9 +221,7 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     for (int k = 0; k <= maxOversamplingExponent; ++k)
         longestUnitPath = std::max (longestUnitPath, unitPathLatency (k));
 
-    dryDelayLine.setMaximumDelayInSamples ((int) std::ceil (longestUnitPath) + 4);
-    dryDelayLine.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
-    dryDelayLine.setDelay (unitPathLatency (activeExponent.load()));
+    globalMix.prepare (sampleRate, maximumBlockSize, longestUnitPath, unitPathLatency (activeExponent.load()));
 
     // Silence may only freeze the chain once whatever came in last has passed every delay: the
     // oversampler or the dry delay, the limiter's look-ahead, the width copy and the springs' travel.
@@ -416,7 +230,6 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
                    + (int) std::ceil (springOnsetSamples * sampleRate / tankRecordingRate) + 64;
 
     resetRamps();
-    appliedPreDelayMs = -1;
     settleOnNextBlock = true;
     ampPathIdle = true;
     inputSilent = false;
@@ -426,47 +239,23 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     outputQuietSamples = 0;
 }
 
-void Coilvox::resetRamps()
+void Coilvox::resetRamps() noexcept
 {
-    for (auto* ramp : { &inputRamp,
-                        &sendRamp,
-                        &channelFade,
-                        &widthRamp,
-                        &dryRamp,
-                        &outputRamp,
-                        &mixRamp,
-                        &ampMix,
-                        &ampDriveRamp,
-                        &ampDriveCompensation,
-                        &ampMasterRamp,
-                        &tremoloMix,
-                        &rateRamp })
-        ramp->reset (sampleRate, rampSeconds);
-
-    for (size_t t = 0; t < 3; ++t)
-    {
-        tankPreGain[t].reset (sampleRate, rampSeconds);
-        tankPostDrive[t].reset (sampleRate, rampSeconds);
-
-        for (auto& ramp : toneStackRamps[t])
-            ramp.reset (sampleRate, rampSeconds);
-    }
-
-    preDelayGain1.reset (sampleRate, slowRampSeconds);
-    preDelayGain2.reset (sampleRate, slowRampSeconds);
-    cabinetMix.reset (sampleRate, slowRampSeconds);
-    depthRamp.reset (sampleRate, depthRampSeconds);
-    boostRamp.reset (sampleRate, depthRampSeconds);
-    meterRamp.reset (sampleRate, meterFallSeconds);
-    lfoFrequency.reset (sampleRate, lfoRampSeconds);
+    inputStage.reset();
+    sendStage.reset();
+    channelStrip.reset();
+    unitMix.reset();
+    amplifier.reset();
+    tremolo.reset();
+    cabinet.reset();
 }
 
 void Coilvox::reset()
 {
-    widthDelayLine.reset();
-    dryDelayLine.reset();
-    cabinetConvolver.reset();
-    lfoPhase = 0.0f;
+    springPath.reset();
+    globalMix.reset();
+    cabinet.restart();
+    tremolo.restart();
     settleOnNextBlock = true;
     resetRamps();
 }
@@ -511,9 +300,8 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
 
     applyPendingChanges();
     sizeWorkBuffers (n);
-    runInputStage (hostSlice, n);
-    updateInputMeter (n);
-    runSendAndPreDelay (n);
+    inputStage.process (hostSlice, inputBuffer, n);
+    sendStage.process (inputBuffer, sendBuffer, n);
     testInputSilence (hostSlice, n);
 
     // While nothing comes in and nothing held can still come out, every heavy stage keeps its state.
@@ -525,12 +313,23 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
         return;
     }
 
-    runChannelStages (n);
-    runWidthCopy (n);
-    runSpringPath (n);
-    runUnitMix (n);
-    runToneAndOutput (n);
-    runGlobalMix (hostSlice, n);
+    const auto t = (size_t) tankIndexFor (tank.load (std::memory_order_relaxed));
+    const UnitMixAndTone::Tone tone{ toneNegativeTarget.load (std::memory_order_relaxed),
+                                     tonePositiveTarget.load (std::memory_order_relaxed),
+                                     channelBPeakValue.load (std::memory_order_relaxed) };
+
+    channelStrip.process (inputBuffer, n);
+    springPath.process (sendBuffer, t, isStereo(), n);
+
+    // Hand a finished response to the convolver, unless its builder holds the slot right now.
+    if (const juce::SpinLock::ScopedTryLockType lock (impulseLock); lock.isLocked() && impulsePending)
+    {
+        springPath.loadResponse (std::move (pendingImpulse));
+        impulsePending = false;
+    }
+
+    unitMix.process (sendBuffer, inputBuffer, t, isStereo(), tone, n);
+    globalMix.process (hostSlice, sendBuffer, n);
     runAmplifierPath (hostSlice, n);
 
     juce::dsp::AudioBlock<float> block (hostSlice);
@@ -541,11 +340,12 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
 
 void Coilvox::switchOversampler (int exponent) noexcept
 {
-    oversamplers[(size_t) exponent]->reset();
+    if (! channelStrip.switchOversampler (exponent))
+        return;
+
     activeExponent.store (exponent, std::memory_order_relaxed);
-    oversampledRate = std::ldexp (sampleRate, exponent);
-    prepareChannelGains();
-    dryDelayLine.setDelay (unitPathLatency (exponent));
+    unitMix.restartDriveRamps (std::ldexp (sampleRate, exponent));
+    globalMix.setDelay (unitPathLatency (exponent));
 }
 
 float Coilvox::unitPathLatency (int exponent) const noexcept
@@ -556,14 +356,13 @@ float Coilvox::unitPathLatency (int exponent) const noexcept
 void Coilvox::recordLatencies() noexcept
 {
     // Kept as plain numbers, so that any thread may ask while prepare replaces the oversamplers.
-    for (size_t k = 0; k < oversamplers.size(); ++k)
-        latencyByExponent[k].store (oversamplers[k] != nullptr ? oversamplers[k]->getLatencyInSamples() : 0.0f,
-                                    std::memory_order_relaxed);
+    for (int k = 0; k <= maxOversamplingExponent; ++k)
+        latencyByExponent[(size_t) k].store (channelStrip.getLatency (k), std::memory_order_relaxed);
 
     lookaheadSamples.store (limiter.getLookaheadSamples(), std::memory_order_relaxed);
 }
 
-bool Coilvox::canSkip (int numSamples) const noexcept
+bool Coilvox::canSkip (int numSamples) noexcept
 {
     // What came in last must have drained before this block starts (the block's own output would
     // otherwise be where it comes out), and the output must have stayed silent as long: a tail that
@@ -573,8 +372,8 @@ bool Coilvox::canSkip (int numSamples) const noexcept
         return false;
 
     // A ramp on its way would arrive elsewhere than in a render that never stopped.
-    bool moving = lfoFrequency.isSmoothing();
-    forEachControlRamp (*this, [&moving] (const Ramp& ramp) { moving = moving || ramp.isSmoothing(); });
+    bool moving = tremolo.isGliding();
+    forEachControlRamp ([&moving] (const juce::SmoothedValue<float>& ramp) { moving = moving || ramp.isSmoothing(); });
     return ! moving;
 }
 
@@ -583,161 +382,78 @@ void Coilvox::advanceWhileIdle (int n) noexcept
     outputQuietSamples = samplesQuietAfter (-1, n, outputQuietSamples);
 
     // The tremolo's oscillator runs on in silence, as it would if every block were processed.
-    if (! ampPathIdle && lfoSampleRate > 0.0f)
-    {
-        constexpr float twoPi = juce::MathConstants<float>::twoPi;
-        lfoPhase = std::fmod (lfoPhase + twoPi * lfoFrequency.getCurrentValue() / lfoSampleRate * (float) n, twoPi);
-    }
+    if (! ampPathIdle)
+        tremolo.advance (n);
 }
 
-void Coilvox::applyPendingChanges() noexcept
+void Coilvox::pushChannelTargets() noexcept
 {
-    const int exponent = requestedExponent.load (std::memory_order_relaxed);
-
-    if (exponent != activeExponent.load (std::memory_order_relaxed) && oversamplers[(size_t) exponent] != nullptr)
-        switchOversampler (exponent);
-
     const auto relaxed = std::memory_order_relaxed;
-    inputRamp.setTargetValue (inputGainTarget.load (relaxed));
-    sendRamp.setTargetValue (sendAmountTarget.load (relaxed));
-    dryRamp.setTargetValue (sendAmountTarget.load (relaxed));
-    widthRamp.setTargetValue (widthTarget.load (relaxed));
-    outputRamp.setTargetValue (outputGainTarget.load (relaxed));
-    mixRamp.setTargetValue (mixTarget.load (relaxed));
-
     bool anyChannelOn = false;
 
     for (size_t x = 0; x < 3; ++x)
     {
         const bool on = channelOn[x].load (relaxed);
         anyChannelOn = anyChannelOn || on;
-        driveGain[x].setGainLinear (channelDriveTarget[x].load (relaxed));
-        wetGain[x].setGainLinear (on ? 1.0f : 0.0f);
-        passGain[x].setGainLinear (on ? 0.0f : 1.0f);
-        compensationDrive[x].setTargetValue (channelDriveTarget[x].load (relaxed));
-        reverbDriveRamp[x].setTargetValue (channelReverbDriveTarget[x].load (relaxed));
-        tankPreGain[x].setTargetValue (tankDriveTarget[x].load (relaxed));
-        tankPostDrive[x].setTargetValue (tankDriveTarget[x].load (relaxed));
-
-        for (auto& ramp : toneStackRamps[x])
-            ramp.setTargetValue (toneStackDb[x].load (relaxed));
+        channelStrip.setChannel (x, channelDriveTarget[x].load (relaxed), on);
+        unitMix.setDriveTarget (x, channelReverbDriveTarget[x].load (relaxed));
     }
 
-    channelFade.setTargetValue (anyChannelOn ? 1.0f : 0.0f);
-    ampMix.setTargetValue (ampOn.load (relaxed) ? 1.0f : 0.0f);
-    ampDriveRamp.setTargetValue (ampDriveDb.load (relaxed));
-    ampDriveCompensation.setTargetValue (ampDriveDb.load (relaxed));
-    ampMasterRamp.setTargetValue (ampMasterGain.load (relaxed));
-    cabinetMix.setTargetValue (cabinetOn.load (relaxed) ? 1.0f : 0.0f);
-    tremoloMix.setTargetValue (tremoloOn.load (relaxed) ? 1.0f : 0.0f);
-    depthRamp.setTargetValue (tremoloDepthTarget.load (relaxed));
-    boostRamp.setTargetValue (tremoloBoostTarget.load (relaxed));
+    channelStrip.setFadeTarget (anyChannelOn ? 1.0f : 0.0f);
+}
 
-    if (tremoloRateJump.exchange (false, relaxed))
-        rateRamp.setCurrentAndTargetValue ((float) tremoloRateHz.load (relaxed));
-    else
-        rateRamp.setTargetValue ((float) tremoloRateHz.load (relaxed));
+void Coilvox::applyPendingChanges() noexcept
+{
+    const auto relaxed = std::memory_order_relaxed;
 
-    const int preDelayMs = requestedPreDelayMs.load (relaxed);
+    // The channels' targets go first: a new oversampler starts its drive ramps settled on them.
+    pushChannelTargets();
 
-    if (preDelayMs != appliedPreDelayMs)
+    if (const int exponent = requestedExponent.load (relaxed); exponent != activeExponent.load (relaxed))
+        switchOversampler (exponent);
+
+    inputStage.setGainTarget (inputGainTarget.load (relaxed));
+    sendStage.setSendTarget (sendAmountTarget.load (relaxed));
+    sendStage.setPreDelay (requestedPreDelayMs.load (relaxed));
+    unitMix.setDryTarget (sendAmountTarget.load (relaxed));
+    unitMix.setWidthTarget (widthTarget.load (relaxed));
+    unitMix.setOutputTarget (outputGainTarget.load (relaxed));
+    globalMix.setMixTarget (mixTarget.load (relaxed));
+
+    for (size_t x = 0; x < 3; ++x)
     {
-        appliedPreDelayMs = preDelayMs;
-        preDelaySamples = (int) (preDelayMs * sampleRate / 1000.0);
-
-        // The new delay goes into the quieter line and fades in while the other fades out, so the
-        // audible line's delay never jumps.
-        const bool useFirst = preDelayGain1.getCurrentValue() < preDelayGain2.getCurrentValue();
-        auto& line = useFirst ? preDelayLine1 : preDelayLine2;
-        line.setDelay (preDelayMs < 0 ? 0.0f : (float) juce::jmin (preDelaySamples, line.getMaximumDelayInSamples()));
-        preDelayGain1.setTargetValue (useFirst ? 1.0f : 0.0f);
-        preDelayGain2.setTargetValue (useFirst ? 0.0f : 1.0f);
+        springPath.setDriveTarget (x, tankDriveTarget[x].load (relaxed));
+        amplifier.setToneStackTarget (x, toneStackDb[x].load (relaxed));
     }
+
+    amplifier.setMixTarget (ampOn.load (relaxed) ? 1.0f : 0.0f);
+    amplifier.setDriveTarget (ampDriveDb.load (relaxed));
+    amplifier.setMasterTarget (ampMasterGain.load (relaxed));
+    cabinet.setMixTarget (cabinetOn.load (relaxed) ? 1.0f : 0.0f);
+    tremolo.setMixTarget (tremoloOn.load (relaxed) ? 1.0f : 0.0f);
+    tremolo.setDepthTarget (tremoloDepthTarget.load (relaxed));
+    tremolo.setBoostTarget (tremoloBoostTarget.load (relaxed));
+    tremolo.setRate ((float) tremoloRateHz.load (relaxed), tremoloRateJump.exchange (false, relaxed));
 
     // The parameter push that follows a prepare describes where playback starts, not a move to fade
     // into: the first block starts on the targets instead of ramping from the defaults.
     if (settleOnNextBlock)
     {
         settleOnNextBlock = false;
-
-        forEachControlRamp (*this, [] (Ramp& ramp) { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); });
-
-        for (size_t x = 0; x < 3; ++x)
-        {
-            for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
-                gain->reset();
-        }
+        forEachControlRamp ([] (juce::SmoothedValue<float>& ramp)
+                            { ramp.setCurrentAndTargetValue (ramp.getTargetValue()); });
+        channelStrip.settle();
     }
 }
 
 void Coilvox::sizeWorkBuffers (int numSamples) noexcept
 {
     // Capacity was reserved in prepare, so this only changes the visible length.
-    for (auto* buffer :
-         { &inputBuffer, &sendBuffer, &altSendBuffer, &widthBuffer, &ampBuffer, &cabinetBuffer, &tremoloBuffer })
-        if (buffer->getNumSamples() != numSamples)
-            buffer->setSize (buffer->getNumChannels(), numSamples, false, false, true);
+    BufferOps::setLength (inputBuffer, numSamples);
+    BufferOps::setLength (sendBuffer, numSamples);
 }
 
 //==============================================================================
-void Coilvox::runInputStage (const juce::AudioBuffer<float>& hostSlice, int n) noexcept
-{
-    copyMapped (inputBuffer, hostSlice, n);
-    applyRamp (inputRamp, inputBuffer, n);
-    inputBuffer.applyGain (0, n, juce::Decibels::decibelsToGain (inputTrimDb));
-}
-
-void Coilvox::updateInputMeter (int n) noexcept
-{
-    meterRamp.skip (n);
-
-    float level = 0.0f;
-
-    for (int c = 0; c < inputBuffer.getNumChannels(); ++c)
-        level = std::max (level, inputBuffer.getRMSLevel (c, 0, n));
-
-    const float db = level > 0.0f ? std::max (meterFloorDb, 20.0f * std::log10 (level)) : meterFloorDb;
-
-    if (db >= meterRamp.getCurrentValue())
-        meterRamp.setCurrentAndTargetValue (db);
-    else if (db != meterRamp.getTargetValue())
-        meterRamp.setTargetValue (db);
-
-    inputLevelDb.store (meterRamp.getCurrentValue(), std::memory_order_relaxed);
-}
-
-void Coilvox::runSendAndPreDelay (int n) noexcept
-{
-    copyMapped (sendBuffer, inputBuffer, n);
-
-    if (sendRamp.isSmoothing())
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float gain = sendGainFor (sendRamp.getNextValue());
-
-            for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-                sendBuffer.getWritePointer (c)[i] *= gain;
-        }
-    }
-    else
-    {
-        sendBuffer.applyGain (0, n, sendGainFor (sendRamp.getTargetValue()));
-    }
-
-    copyMapped (altSendBuffer, sendBuffer, n);
-
-    juce::dsp::AudioBlock<float> sendBlock (sendBuffer), altBlock (altSendBuffer);
-    preDelayLine1.process (juce::dsp::ProcessContextReplacing<float> (sendBlock));
-    preDelayLine2.process (juce::dsp::ProcessContextReplacing<float> (altBlock));
-
-    applyRamp (preDelayGain1, sendBuffer, n);
-    applyRamp (preDelayGain2, altSendBuffer, n);
-
-    for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-        sendBuffer.addFrom (c, 0, altSendBuffer, c, 0, n);
-}
-
 void Coilvox::testInputSilence (const juce::AudioBuffer<float>& hostSlice, int n) noexcept
 {
     const int channels = juce::jmin (numInputChannels.load (std::memory_order_relaxed), hostSlice.getNumChannels());
@@ -769,241 +485,10 @@ void Coilvox::testInputSilence (const juce::AudioBuffer<float>& hostSlice, int n
 }
 
 //==============================================================================
-void Coilvox::runChannelStages (int n) noexcept
-{
-    auto& oversampler = *oversamplers[(size_t) activeExponent.load (std::memory_order_relaxed)];
-    auto inputBlock = juce::dsp::AudioBlock<float> (inputBuffer).getSubBlock (0, (size_t) n);
-    auto block = oversampler.processSamplesUp (inputBlock);
-    const auto upLength = block.getNumSamples();
-
-    // Channels A, B and C in series: a channel that is on replaces the signal by its driven version.
-    for (size_t x = 0; x < 3; ++x)
-    {
-        auto scratch = juce::dsp::AudioBlock<float> (channelScratch).getSubBlock (0, upLength);
-        scratch.copyFrom (block);
-        driveGain[x].process (juce::dsp::ProcessContextReplacing<float> (scratch));
-        wetGain[x].process (juce::dsp::ProcessContextReplacing<float> (scratch));
-        passGain[x].process (juce::dsp::ProcessContextReplacing<float> (block));
-
-        for (size_t c = 0; c < scratch.getNumChannels(); ++c)
-        {
-            auto* data = scratch.getChannelPointer (c);
-
-            for (size_t i = 0; i < upLength; ++i)
-                data[i] = x == 2 ? WaveShapers::channelC (data[i]) * channelCTrim
-                                 : WaveShapers::tube (data[i], tubeSlope[x], tubeOffset[x]);
-        }
-
-        block.add (scratch);
-    }
-
-    for (size_t c = 0; c < block.getNumChannels(); ++c)
-    {
-        auto* data = block.getChannelPointer (c);
-
-        for (size_t i = 0; i < upLength; ++i)
-            data[i] = WaveShapers::softClip (data[i], clipKnee);
-    }
-
-    oversampler.processSamplesDown (inputBlock);
-
-    applyRamp (channelFade, inputBuffer, n);
-    firstHighPass.processBlock (inputBuffer);
-
-    // loudness compensation for the drive settings
-    for (int i = 0; i < n; ++i)
-    {
-        const float ea = compensationDrive[0].getNextValue() - 1.0f;
-        const float eb = compensationDrive[1].getNextValue() - 1.0f;
-        const float ec = compensationDrive[2].getNextValue() - 1.0f;
-        const float g = 1.0f
-                        / (ea / 1.3f + eb / 1.2f + ec / 1.0f + 0.05f * ea * eb + 0.15f * ea * ec + 0.1f * eb * ec
-                           - 0.001f * ea * eb * ec + 1.0f);
-
-        for (int c = 0; c < inputBuffer.getNumChannels(); ++c)
-            inputBuffer.getWritePointer (c)[i] *= g;
-    }
-}
-
-//==============================================================================
-void Coilvox::runWidthCopy (int n) noexcept
-{
-    if (numOutputChannels.load (std::memory_order_relaxed) != 2 || sendBuffer.getNumChannels() != 2)
-        return;
-
-    // A short, polarity-flipped copy spreads the mono-ish send across the stereo tank.
-    copyMapped (widthBuffer, sendBuffer, n);
-    juce::dsp::AudioBlock<float> block (widthBuffer);
-    widthDelayLine.process (juce::dsp::ProcessContextReplacing<float> (block));
-    widthBuffer.applyGain (1, 0, n, -1.0f);
-
-    for (int c = 0; c < 2; ++c)
-        sendBuffer.addFrom (c, 0, widthBuffer, c, 0, n, widthCopyGain);
-}
-
-void Coilvox::runSpringPath (int n) noexcept
-{
-    const auto t = (size_t) tankIndexFor (tank.load (std::memory_order_relaxed));
-
-    applyRamp (tankPreGain[t], sendBuffer, n);
-
-    for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-    {
-        auto* data = sendBuffer.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-            data[i] = WaveShapers::softClip (WaveShapers::tube (data[i], springTubeSlope, springTubeOffset), clipKnee);
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = tankMakeup[t] / std::pow (tankPostDrive[t].getNextValue(), 0.75f);
-
-        for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-            sendBuffer.getWritePointer (c)[i] *= g;
-    }
-
-    secondHighPass.processBlock (sendBuffer);
-    springConvolver.process (sendBuffer);
-    sendBuffer.applyGain (0, n, juce::Decibels::decibelsToGain (reverbMakeupDb));
-
-    // Hand a finished response to the convolver, unless its builder holds the slot right now.
-    const juce::SpinLock::ScopedTryLockType lock (impulseLock);
-
-    if (lock.isLocked() && impulsePending)
-    {
-        springConvolver.loadFromBuffer (std::move (pendingImpulse), tankRecordingRate, false, true, false);
-        impulsePending = false;
-    }
-}
-
-void Coilvox::runUnitMix (int n) noexcept
-{
-    if (numOutputChannels.load (std::memory_order_relaxed) == 2 && sendBuffer.getNumChannels() == 2)
-    {
-        auto* left = sendBuffer.getWritePointer (0);
-        auto* right = sendBuffer.getWritePointer (1);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float w = widthRamp.getNextValue();
-            const float mid = (left[i] + right[i]) * 0.5f;
-            const float side = (right[i] - left[i]) * 0.5f * w;
-            left[i] = mid - side;
-            right[i] = mid + side;
-        }
-    }
-
-    // the reverb follows the channels' drive, on or off
-    for (int i = 0; i < n; ++i)
-    {
-        const float ga = reverbDriveRamp[0].getNextValue();
-        const float gb = reverbDriveRamp[1].getNextValue();
-        const float gc = reverbDriveRamp[2].getNextValue();
-        const float g = (ga - driveMin) / driveCompensationDivisor + (gb - driveMin) / driveCompensationDivisor
-                        + (gc - driveMin) / driveCompensationDivisor + 1.0f;
-
-        for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-            sendBuffer.getWritePointer (c)[i] *= g;
-    }
-
-    sendBuffer.applyGain (
-        0,
-        n,
-        juce::Decibels::decibelsToGain (tankTrimDb[tankIndexFor (tank.load (std::memory_order_relaxed))]));
-
-    // the unit's own dry signal falls as the reverb amount rises
-    for (int i = 0; i < n; ++i)
-    {
-        const float g = 1.0f - std::pow (juce::jlimit (0.0f, 1.0f, dryRamp.getNextValue()), dryExponent);
-
-        for (int c = 0; c < inputBuffer.getNumChannels(); ++c)
-            inputBuffer.getWritePointer (c)[i] *= g;
-    }
-
-    for (int c = 0; c < sendBuffer.getNumChannels(); ++c)
-        sendBuffer.addFrom (c, 0, inputBuffer, juce::jmin (c, inputBuffer.getNumChannels() - 1), 0, n);
-}
-
-void Coilvox::runToneAndOutput (int n) noexcept
-{
-    const int channels = sendBuffer.getNumChannels();
-    const float toneNegative = toneNegativeTarget.load (std::memory_order_relaxed);
-    const float tonePositive = tonePositiveTarget.load (std::memory_order_relaxed);
-
-    toneLowPass.setParameters (
-        3000.0f + (20000.0f - 3000.0f) * std::pow (juce::jlimit (0.0f, 1.0f, 1.0f + toneNegative), 1.5f),
-        0.71f,
-        0.0f);
-
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-            toneLowPass.processSample (sendBuffer.getWritePointer (c)[i], c);
-
-    // The shelf and peak take these linear factors as their dB arguments: the unit's voicing.
-    const float shelfArgument = std::pow (10.0f, 27.0f * tonePositive / 20.0f);
-    const float peakArgument = std::pow (10.0f, -0.25f * tonePositive / 20.0f);
-    toneShelf.setParameters (6500.0f, 0.25f, shelfArgument <= -100.0f ? 0.0f : shelfArgument);
-    tonePeak.setParameters (1000.0f, 0.4f, peakArgument <= -100.0f ? 0.0f : peakArgument);
-
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            auto& sample = sendBuffer.getWritePointer (c)[i];
-            toneShelf.processSample (sample, c);
-            tonePeak.processSample (sample, c);
-        }
-    }
-
-    airShelf.processBlock (sendBuffer);
-
-    channelPeak.setParameters (1200.0f,
-                               0.5f,
-                               std::pow (10.0f, -1.0f * channelBPeakValue.load (std::memory_order_relaxed) / 20.0f));
-
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-            channelPeak.processSample (sendBuffer.getWritePointer (c)[i], c);
-
-    applyRamp (outputRamp, sendBuffer, n);
-}
-
-void Coilvox::runGlobalMix (juce::AudioBuffer<float>& hostSlice, int n) noexcept
-{
-    // The dry path is the host input, untouched by the engine and as late as the unit's signal.
-    for (int c = 0; c < hostSlice.getNumChannels(); ++c)
-    {
-        auto* data = hostSlice.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            dryDelayLine.pushSample (c, data[i]);
-            data[i] = dryDelayLine.popSample (c);
-        }
-    }
-
-    const int sendChannels = sendBuffer.getNumChannels();
-
-    for (int i = 0; i < n; ++i)
-    {
-        const float m = juce::jlimit (0.0f, 1.0f, mixRamp.getNextValue());
-        const float dry = 1.0f - std::pow (m, mixExponent);
-        const float wet = 1.0f - std::pow (1.0f - m, mixExponent);
-
-        for (int c = 0; c < hostSlice.getNumChannels(); ++c)
-        {
-            auto& sample = hostSlice.getWritePointer (c)[i];
-            sample = sample * dry + wet * sendBuffer.getReadPointer (juce::jmin (c, sendChannels - 1))[i];
-        }
-    }
-}
-
-//==============================================================================
 void Coilvox::runAmplifierPath (juce::AudioBuffer<float>& hostSlice, int n) noexcept
 {
     // Fully off and settled, the path contributes nothing: skip it, and start it clean when it returns.
-    if (! ampMix.isSmoothing() && ampMix.getTargetValue() == 0.0f)
+    if (! amplifier.isActive())
     {
         ampPathIdle = true;
         return;
@@ -1012,185 +497,30 @@ void Coilvox::runAmplifierPath (juce::AudioBuffer<float>& hostSlice, int n) noex
     if (ampPathIdle)
     {
         ampPathIdle = false;
-
-        for (auto& band : toneStack)
-            for (auto& filter : band)
-                filter.reset();
-
-        cabinetConvolver.reset();
-        lfoPhase = 0.0f;
+        amplifier.restart();
+        cabinet.restart();
+        tremolo.restart();
     }
 
-    copyMapped (ampBuffer, hostSlice, n);
-    applyCrossfade (ampMix, ampBuffer, hostSlice, n);
+    auto& amp = amplifier.processIn (hostSlice, n);
 
-    runToneStack (n);
+    const auto relaxed = std::memory_order_relaxed;
+    Tremolo::Transport transport{ bpm.load (relaxed),
+                                  ppqPosition.load (relaxed),
+                                  isPlaying.load (relaxed),
+                                  tremoloSync.load (relaxed),
+                                  tremoloRestartRequested.load (relaxed),
+                                  syncRateIndex.load (relaxed),
+                                  tremoloDepthTarget.load (relaxed) };
+    const bool restartWasRequested = transport.restartRequested;
+    tremolo.process (amp, transport, n);
+    ppqPosition.store (transport.ppqPosition, relaxed);
 
-    if (ampDriveRamp.isSmoothing() || ampDriveRamp.getTargetValue() != 0.0f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = decibelsToGain (ampDriveRamp.getNextValue());
+    if (restartWasRequested && ! transport.restartRequested)
+        tremoloRestartRequested.store (false, relaxed);
 
-            for (int c = 0; c < ampBuffer.getNumChannels(); ++c)
-                ampBuffer.getWritePointer (c)[i] *= g;
-        }
-    }
-
-    for (int c = 0; c < ampBuffer.getNumChannels(); ++c)
-    {
-        auto* data = ampBuffer.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-            data[i] = WaveShapers::ampSaturate (data[i], ampShaperCentre);
-    }
-
-    ampBuffer.applyGain (0, n, juce::Decibels::decibelsToGain (ampMakeupDb));
-
-    if (ampDriveCompensation.isSmoothing() || ampDriveCompensation.getTargetValue() != 0.0f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = decibelsToGain (ampDriveCompensation.getNextValue() / -ampCompensationDivisor);
-
-            for (int c = 0; c < ampBuffer.getNumChannels(); ++c)
-                ampBuffer.getWritePointer (c)[i] *= g;
-        }
-    }
-
-    runTremolo (n);
-    runCabinet (n);
-
-    applyRamp (ampMasterRamp, ampBuffer, n);
-
-    for (int c = 0; c < hostSlice.getNumChannels(); ++c)
-        hostSlice.addFrom (c, 0, ampBuffer, juce::jmin (c, ampBuffer.getNumChannels() - 1), 0, n);
-}
-
-void Coilvox::runToneStack (int n) noexcept
-{
-    using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
-    const int channels = juce::jmin (2, ampBuffer.getNumChannels());
-
-    for (size_t band = 0; band < 3; ++band)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            for (int c = 0; c < channels; ++c)
-            {
-                auto& ramp = toneStackRamps[band][(size_t) c];
-                auto& filter = toneStack[band][(size_t) c];
-
-                // While the gain moves, new coefficients are written into the filter's own set in place.
-                if (ramp.isSmoothing() || toneStackBuiltDb[band][(size_t) c] != ramp.getTargetValue())
-                {
-                    const float gainDb = ramp.getNextValue();
-                    toneStackBuiltDb[band][(size_t) c] = gainDb;
-                    const float gain = decibelsToGain (gainDb);
-                    const float frequency = std::max (2.0f, toneStackHz[band]);
-                    *filter.coefficients = band == 0   ? Maker::makeLowShelf (sampleRate, frequency, toneStackQ, gain)
-                                           : band == 1 ? Maker::makePeakFilter (sampleRate, frequency, toneStackQ, gain)
-                                                       : Maker::makeHighShelf (sampleRate, frequency, toneStackQ, gain);
-                }
-
-                auto& sample = ampBuffer.getWritePointer (c)[i];
-                sample = filter.processSample (sample);
-            }
-        }
-    }
-}
-
-void Coilvox::runTremolo (int n) noexcept
-{
-    copyMapped (tremoloBuffer, ampBuffer, n);
-    applyCrossfade (tremoloMix, tremoloBuffer, ampBuffer, n);
-
-    // Position pass: keep a running estimate of the host's musical position to re-align to the beat.
-    const double step = (bpm.load (std::memory_order_relaxed) / 60.0) / sampleRate;
-    double position = ppqPosition.load (std::memory_order_relaxed);
-
-    if (tremoloSync.load (std::memory_order_relaxed))
-    {
-        for (int i = 0; i < n; ++i)
-            position += step;
-    }
-    else
-    {
-        bool flag = tremoloRestartRequested.load (std::memory_order_relaxed);
-        const bool playing = isPlaying.load (std::memory_order_relaxed);
-
-        for (int i = 0; i < n; ++i)
-        {
-            position += step;
-
-            if (flag != playing)
-                continue;
-
-            depthRamp.getNextValue();
-
-            if (depthRamp.getCurrentValue() != 0.0f)
-                continue;
-
-            const float rounded = std::round ((float) (position * 100.0)) / 100.0f;
-            const auto beat = (long long) position;
-
-            if (rounded == (float) beat && (syncRateIndex.load (std::memory_order_relaxed) != 0 || beat % 2 == 0))
-            {
-                lfoPhase = 0.0f;
-
-                if (lfoSampleRate > 0.0f)
-                    lfoFrequency.reset (lfoSampleRate, lfoRampSeconds);
-
-                tremoloRestartRequested.store (false, std::memory_order_relaxed);
-                flag = false;
-                depthRamp.setTargetValue (tremoloDepthTarget.load (std::memory_order_relaxed));
-            }
-        }
-    }
-
-    ppqPosition.store (position, std::memory_order_relaxed);
-
-    if (tremoloMix.isSmoothing() || tremoloMix.getTargetValue() != 0.0f)
-    {
-        constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
-        for (int i = 0; i < n; ++i)
-        {
-            lfoFrequency.setTargetValue (rateRamp.getNextValue());
-            const float frequency = lfoFrequency.getNextValue();
-            const float increment = twoPi * frequency / lfoSampleRate;
-            const float phase = lfoPhase;
-
-            lfoPhase = phase + increment;
-            while (lfoPhase >= twoPi)
-                lfoPhase -= twoPi;
-
-            const float shape = WaveShapers::tremoloShape (phase - juce::MathConstants<float>::pi);
-            const float gain = (1.0f - shape * depthRamp.getNextValue()) * decibelsToGain (boostRamp.getNextValue());
-
-            for (int c = 0; c < tremoloBuffer.getNumChannels(); ++c)
-                tremoloBuffer.getWritePointer (c)[i] *= gain;
-        }
-    }
-
-    for (int c = 0; c < ampBuffer.getNumChannels(); ++c)
-        ampBuffer.addFrom (c, 0, tremoloBuffer, c, 0, n);
-}
-
-void Coilvox::runCabinet (int n) noexcept
-{
-    copyMapped (cabinetBuffer, ampBuffer, n);
-    applyCrossfade (cabinetMix, cabinetBuffer, ampBuffer, n);
-
-    // With the cabinet off and its fade finished, no convolution runs at all.
-    if (cabinetMix.isSmoothing() || cabinetMix.getTargetValue() != 0.0f)
-    {
-        cabinetConvolver.process (cabinetBuffer);
-        cabinetBuffer.applyGain (0, n, juce::Decibels::decibelsToGain (cabinetTrimDb));
-
-        for (int c = 0; c < ampBuffer.getNumChannels(); ++c)
-            ampBuffer.addFrom (c, 0, cabinetBuffer, c, 0, n);
-    }
+    cabinet.process (amp, n);
+    amplifier.processOut (hostSlice, n);
 }
 
 void Coilvox::testOutputSilence (const juce::AudioBuffer<float>& hostSlice, int n) noexcept
@@ -1331,7 +661,8 @@ void Coilvox::setAmpDrive (float value) { ampDriveDb.store (value - ampDriveOffs
 
 void Coilvox::setAmpMaster (float decibels)
 {
-    ampMasterGain.store (decibels < muteBelowDb ? 0.0f : decibelsToGain (decibels), std::memory_order_relaxed);
+    ampMasterGain.store (decibels < muteBelowDb ? 0.0f : BufferOps::decibelsToGain (decibels),
+                         std::memory_order_relaxed);
 }
 
 void Coilvox::setBass (float decibels) { toneStackDb[0].store (decibels, std::memory_order_relaxed); }
@@ -1446,7 +777,7 @@ void Coilvox::completePendingSpringWork()
 {
     serveSpringRebuild();
     handOverPendingImpulse();
-    springConvolver.completePendingLoads();
+    springPath.completePendingLoads();
 }
 
 void Coilvox::handOverPendingImpulse() noexcept
@@ -1455,7 +786,7 @@ void Coilvox::handOverPendingImpulse() noexcept
 
     if (impulsePending)
     {
-        springConvolver.loadFromBuffer (std::move (pendingImpulse), tankRecordingRate, false, true, false);
+        springPath.loadResponse (std::move (pendingImpulse));
         impulsePending = false;
     }
 }

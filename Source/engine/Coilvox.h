@@ -1,12 +1,16 @@
 #pragma once
 
-#include "dsp/Convolver.h"
+#include "engine/AmplifierPath.h"
+#include "engine/Cabinet.h"
+#include "engine/ChannelStrip.h"
 #include "engine/DecayRebuildThrottle.h"
 #include "engine/EngineHost.h"
-#include "engine/HighShelfFilter.h"
-#include "engine/PeakFilter.h"
-#include "engine/TwoPoleHighPassFilter.h"
-#include "engine/TwoPoleLowPassFilter.h"
+#include "engine/GlobalMix.h"
+#include "engine/InputStage.h"
+#include "engine/SendStage.h"
+#include "engine/SpringPath.h"
+#include "engine/Tremolo.h"
+#include "engine/UnitMixAndTone.h"
 #include "engine/ZORLimiter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,7 +21,9 @@
 #include <limits>
 #include <memory>
 
-/** The effect's DSP engine: processes one host block in place.
+/** The effect's DSP engine: processes one host block in place, through its stages in order (input,
+    send and pre-delay, channel strip, spring path, unit mix and tone, global mix, amplifier with
+    tremolo and cabinet, limiter), and skips the heavy ones while nothing can reach the output.
 
     Threads: prepare() and reset() run while the host does not call process(); process() runs on the
     audio thread and never allocates or waits once prepared. Setters may be called from any thread
@@ -82,7 +88,7 @@ public:
 
     //==============================================================================
     /** The input meter in dB (at least −60). Any thread, lock-free. */
-    float getInputLevelDb() const noexcept { return inputLevelDb.load (std::memory_order_relaxed); }
+    float getInputLevelDb() const noexcept { return inputStage.getLevelDb(); }
 
     /** Latency in samples of the oversampler for the factor last requested. Any thread. */
     double getOversamplingLatency() const;
@@ -132,20 +138,11 @@ public:
     BuiltResponse getLastBuiltResponse() const;
 
     /** The two pre-delay lines' delays in samples and their crossfade gains (tests and diagnostics). */
-    struct PreDelayState
-    {
-        float delay1, delay2, gain1, gain2;
-    };
-    PreDelayState getPreDelayState() const noexcept
-    {
-        return { preDelayLine1.getDelay(),
-                 preDelayLine2.getDelay(),
-                 preDelayGain1.getCurrentValue(),
-                 preDelayGain2.getCurrentValue() };
-    }
+    using PreDelayState = SendStage::PreDelayState;
+    PreDelayState getPreDelayState() const noexcept { return sendStage.getPreDelayState(); }
 
     /** The LFO phase in radians (tests). */
-    float getTremoloPhase() const noexcept { return lfoPhase; }
+    float getTremoloPhase() const noexcept { return tremolo.getPhase(); }
     double getTremoloRateHz() const noexcept { return tremoloRateHz.load(); }
 
     //==============================================================================
@@ -159,20 +156,19 @@ public:
 
     //==============================================================================
     static constexpr float rampSeconds = 0.025f;
-    static constexpr float slowRampSeconds = 0.1f;
-    static constexpr float meterFallSeconds = 0.3f;
+    static constexpr float meterFallSeconds = InputStage::meterFallSeconds;
     static constexpr float silenceThreshold = 0.000001f;
     static constexpr float decayShapeExponent = 3.14f;
-    static constexpr float inputTrimDb = 13.5f;
+    static constexpr float inputTrimDb = InputStage::trimDb;
     static constexpr float inputOffsetDb = -14.5f;
     static constexpr float outputOffsetDb = 2.3f;
     static constexpr float outputTrimDb = 0.0f;
     static constexpr float muteBelowDb = -69.0f;
-    static constexpr float meterFloorDb = -60.0f;
-    static constexpr int maxPreDelayMs = 250;
-    static constexpr int widthDelayMs = 6;
-    static constexpr int maxOversamplingExponent = 4;
-    static constexpr int springHeadSamples = 8192;
+    static constexpr float meterFloorDb = InputStage::meterFloorDb;
+    static constexpr int maxPreDelayMs = SendStage::maxPreDelayMs;
+    static constexpr int widthDelayMs = SpringPath::widthDelayMs;
+    static constexpr int maxOversamplingExponent = ChannelStrip::maxExponent;
+    static constexpr int springHeadSamples = SpringPath::headSamples;
 
     /** The input stage's gain for an "IN" value: −14.5 dB offset (the trim adds 13.5), silent below −69. */
     static float inputGainFor (float decibels) noexcept;
@@ -182,69 +178,37 @@ public:
 
 private:
     class SpringBuilderThread;
-    using Ramp = juce::SmoothedValue<float>;
 
     //==============================================================================
     void processSlice (juce::AudioBuffer<float>& host) noexcept;
     void applyPendingChanges() noexcept;
+    void pushChannelTargets() noexcept;
     void switchOversampler (int exponent) noexcept;
     void sizeWorkBuffers (int numSamples) noexcept;
-    void runInputStage (const juce::AudioBuffer<float>& host, int numSamples) noexcept;
-    void updateInputMeter (int numSamples) noexcept;
-    void runSendAndPreDelay (int numSamples) noexcept;
     void testInputSilence (const juce::AudioBuffer<float>& host, int numSamples) noexcept;
-    void runChannelStages (int numSamples) noexcept;
-    void runWidthCopy (int numSamples) noexcept;
-    void runSpringPath (int numSamples) noexcept;
-    void runUnitMix (int numSamples) noexcept;
-    void runToneAndOutput (int numSamples) noexcept;
-    void runGlobalMix (juce::AudioBuffer<float>& host, int numSamples) noexcept;
     void runAmplifierPath (juce::AudioBuffer<float>& host, int numSamples) noexcept;
-    void runToneStack (int numSamples) noexcept;
-    void runTremolo (int numSamples) noexcept;
-    void runCabinet (int numSamples) noexcept;
     void testOutputSilence (const juce::AudioBuffer<float>& host, int numSamples) noexcept;
-    bool canSkip (int numSamples) const noexcept;
+    bool canSkip (int numSamples) noexcept;
+    bool isStereo() const noexcept;
 
-    /** Calls fn with every ramp that follows a control (the LFO's own glide excepted). */
-    template <typename Self, typename Fn>
-    static void forEachControlRamp (Self& self, Fn&& fn)
+    /** Calls fn with every ramp that follows a control, stage by stage (the LFO's own glide excepted). */
+    template <typename Fn>
+    void forEachControlRamp (Fn&& fn)
     {
-        for (auto* ramp : { &self.inputRamp,
-                            &self.sendRamp,
-                            &self.preDelayGain1,
-                            &self.preDelayGain2,
-                            &self.dryRamp,
-                            &self.widthRamp,
-                            &self.outputRamp,
-                            &self.mixRamp,
-                            &self.channelFade,
-                            &self.ampMix,
-                            &self.ampDriveRamp,
-                            &self.ampDriveCompensation,
-                            &self.ampMasterRamp,
-                            &self.cabinetMix,
-                            &self.tremoloMix,
-                            &self.rateRamp,
-                            &self.depthRamp,
-                            &self.boostRamp })
-            fn (*ramp);
-
-        for (size_t x = 0; x < 3; ++x)
-            for (auto* ramp : { &self.compensationDrive[x],
-                                &self.reverbDriveRamp[x],
-                                &self.tankPreGain[x],
-                                &self.tankPostDrive[x],
-                                &self.toneStackRamps[x][0],
-                                &self.toneStackRamps[x][1] })
-                fn (*ramp);
+        inputStage.forEachControlRamp (fn);
+        sendStage.forEachControlRamp (fn);
+        channelStrip.forEachControlRamp (fn);
+        springPath.forEachControlRamp (fn);
+        unitMix.forEachControlRamp (fn);
+        globalMix.forEachControlRamp (fn);
+        amplifier.forEachControlRamp (fn);
+        tremolo.forEachControlRamp (fn);
+        cabinet.forEachControlRamp (fn);
     }
     void advanceWhileIdle (int numSamples) noexcept;
     float unitPathLatency (int exponent) const noexcept;
     void recordLatencies() noexcept;
-    void resetRamps();
-    void buildOversamplers();
-    void prepareChannelGains();
+    void resetRamps() noexcept;
     void requestSpringRebuild();
     bool serveSpringRebuild();
     void rebuildSpringImpulse();
@@ -267,13 +231,11 @@ private:
     int drainSamples = 0;
     int springOnsetSamples = 0;
 
-    // oversampling: every factor is built in prepare, so switching on the audio thread never allocates
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxOversamplingExponent + 1> oversamplers;
+    // oversampling: latencies kept as plain numbers, so any thread may ask while prepare rebuilds
     std::atomic<int> requestedExponent{ 2 };
     std::atomic<int> activeExponent{ 2 };
     std::array<std::atomic<float>, maxOversamplingExponent + 1> latencyByExponent{};
     std::atomic<int> lookaheadSamples{ 0 };
-    double oversampledRate = 4.0 * 44100.0;
 
     //==============================================================================
     // values stored by the setters, applied by the audio thread
@@ -281,8 +243,6 @@ private:
     std::atomic<float> outputGainTarget;
     std::atomic<float> sendAmountTarget{ 0.0f };
     std::atomic<int> requestedPreDelayMs{ 0 };
-    int appliedPreDelayMs = -1;
-    int preDelaySamples = 0;
     bool settleOnNextBlock = true;
 
     std::array<std::atomic<bool>, 3> channelOn{};
@@ -313,46 +273,21 @@ private:
     std::atomic<float> tremoloBoostTarget{ 0.0f };
 
     //==============================================================================
-    // input and send
-    Ramp inputRamp, sendRamp, preDelayGain1, preDelayGain2, meterRamp;
-    std::atomic<float> inputLevelDb{ meterFloorDb };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> preDelayLine1, preDelayLine2;
-
-    // channels A, B, C at the oversampled rate
-    std::array<juce::dsp::Gain<float>, 3> driveGain, wetGain, passGain;
-    std::array<Ramp, 3> compensationDrive, reverbDriveRamp;
-    Ramp channelFade;
-    TwoPoleHighPassFilter firstHighPass;
-
-    // spring path
-    std::array<Ramp, 3> tankPreGain, tankPostDrive;
-    TwoPoleHighPassFilter secondHighPass;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> widthDelayLine;
-    Orvalen::dsp::Convolver springConvolver{ 0, springHeadSamples };
-
-    // unit mix, tone and output
-    Ramp widthRamp, dryRamp, outputRamp, mixRamp;
-    TwoPoleLowPassFilter toneLowPass;
-    HighShelfFilter toneShelf, airShelf;
-    PeakFilter tonePeak, channelPeak;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> dryDelayLine;
-
-    // amplifier, tremolo and cabinet
-    Ramp ampMix, ampDriveRamp, ampDriveCompensation, cabinetMix, ampMasterRamp;
-    std::array<std::array<juce::dsp::IIR::Filter<float>, 2>, 3> toneStack;
-    std::array<std::array<Ramp, 2>, 3> toneStackRamps;
-    std::array<std::array<float, 2>, 3> toneStackBuiltDb{};
-    bool ampPathIdle = true;
-    Ramp tremoloMix, rateRamp, depthRamp, boostRamp, lfoFrequency;
-    float lfoPhase = 0.0f;
-    float lfoSampleRate = 44100.0f;
-    Orvalen::dsp::Convolver cabinetConvolver{ 0, 0 };
-
+    // the stages, in the order they run
+    InputStage inputStage;
+    SendStage sendStage;
+    ChannelStrip channelStrip;
+    SpringPath springPath;
+    UnitMixAndTone unitMix;
+    GlobalMix globalMix;
+    AmplifierPath amplifier;
+    Tremolo tremolo;
+    Cabinet cabinet;
     ZORLimiter<float> limiter;
+    bool ampPathIdle = true;
 
-    // work buffers
-    juce::AudioBuffer<float> inputBuffer, sendBuffer, altSendBuffer, widthBuffer, channelScratch;
-    juce::AudioBuffer<float> ampBuffer, cabinetBuffer, tremoloBuffer;
+    // the unit's signal and the reverb send, host rate
+    juce::AudioBuffer<float> inputBuffer, sendBuffer;
 
     //==============================================================================
     // spring response: the decoded tanks, the shaped copy and its hand-over slot

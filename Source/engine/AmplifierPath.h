@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** The amplifier: a crossfade from the unit's output into a three-band tone stack, the drive into an
+    asymmetric saturator with its make-up and compensation, and, after the tremolo and cabinet have
+    run on its buffer, the master level added back to the host's signal. Audio thread. */
+class AmplifierPath
+{
+public:
+    static constexpr float rampSeconds = 0.025f;
+
+    /** Host thread, audio stopped. */
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+
+    /** Settles the ramps. */
+    void reset() noexcept;
+
+    /** Clears the tone stack's filters, for a path that starts again after it was skipped. */
+    void restart() noexcept;
+
+    void setMixTarget (float mix) noexcept { mixRamp.setTargetValue (mix); }
+    void setDriveTarget (float decibels) noexcept;
+    void setMasterTarget (float gain) noexcept { masterRamp.setTargetValue (gain); }
+    void setToneStackTarget (size_t band, float decibels) noexcept;
+
+    /** False while the amplifier is off and its fade has finished: it then contributes nothing. */
+    bool isActive() const noexcept { return mixRamp.isSmoothing() || mixRamp.getTargetValue() != 0.0f; }
+
+    /** Takes the amplifier's share of the host's signal into its own buffer and drives it. */
+    juce::AudioBuffer<float>& processIn (juce::AudioBuffer<float>& host, int n) noexcept;
+
+    /** Adds the buffer, at the master level, back to the host's signal. */
+    void processOut (juce::AudioBuffer<float>& host, int n) noexcept;
+
+    template <typename Fn>
+    void forEachControlRamp (Fn&& fn)
+    {
+        fn (mixRamp);
+        fn (driveRamp);
+        fn (driveCompensation);
+        fn (masterRamp);
+
+        for (auto& band : toneStackRamps)
+            for (auto& ramp : band)
+                fn (ramp);
+    }
+
+private:
+    void runToneStack (int n) noexcept;
+
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float> mixRamp, driveRamp, driveCompensation, masterRamp;
+    std::array<std::array<juce::dsp::IIR::Filter<float>, 2>, 3> toneStack;
+    std::array<std::array<juce::SmoothedValue<float>, 2>, 3> toneStackRamps;
+    std::array<std::array<float, 2>, 3> toneStackBuiltDb{};
+    juce::AudioBuffer<float> buffer;
+};

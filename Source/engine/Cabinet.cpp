@@ -1,0 +1,46 @@
+#include "engine/Cabinet.h"
+
+#include "CoilvoxBinaryData.h"
+#include "engine/BufferOps.h"
+
+namespace
+{
+constexpr float trimDb = -13.0f;
+}
+
+Cabinet::Cabinet()
+{
+    convolver.loadFromMemory (CoilvoxBinaryData::cabinet_wav,
+                              (size_t) CoilvoxBinaryData::cabinet_wavSize,
+                              true,
+                              false,
+                              0,
+                              false);
+}
+
+void Cabinet::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate;
+    copy.setSize (numChannels, maximumBlockSize);
+    copy.clear();
+    convolver.prepare (sampleRate, maximumBlockSize, numChannels);
+    reset();
+}
+
+void Cabinet::reset() noexcept { mixRamp.reset (sampleRate, crossfadeSeconds); }
+
+void Cabinet::process (juce::AudioBuffer<float>& amp, int n) noexcept
+{
+    BufferOps::setLength (copy, n);
+    BufferOps::copyMapped (copy, amp, n);
+    BufferOps::applyCrossfade (mixRamp, copy, amp, n);
+
+    if (mixRamp.isSmoothing() || mixRamp.getTargetValue() != 0.0f)
+    {
+        convolver.process (copy);
+        copy.applyGain (0, n, juce::Decibels::decibelsToGain (trimDb));
+
+        for (int c = 0; c < amp.getNumChannels(); ++c)
+            amp.addFrom (c, 0, copy, c, 0, n);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "dsp/Convolver.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** The loudspeaker cabinet: a crossfade into the cabinet's recorded response. With the cabinet off and
+    its fade finished, no convolution runs at all. Audio thread, except the constructor. */
+class Cabinet
+{
+public:
+    static constexpr float crossfadeSeconds = 0.1f;
+
+    /** Decodes the embedded cabinet recording; allocates. */
+    Cabinet();
+
+    /** Host thread, audio stopped. */
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+
+    /** Settles the fade. */
+    void reset() noexcept;
+
+    /** Clears the convolution's state. */
+    void restart() noexcept { convolver.reset(); }
+
+    void setMixTarget (float mix) noexcept { mixRamp.setTargetValue (mix); }
+
+    void process (juce::AudioBuffer<float>& amp, int n) noexcept;
+
+    template <typename Fn>
+    void forEachControlRamp (Fn&& fn)
+    {
+        fn (mixRamp);
+    }
+
+private:
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float> mixRamp;
+    Orvalen::dsp::Convolver convolver{ 0, 0 };
+    juce::AudioBuffer<float> copy;
+};

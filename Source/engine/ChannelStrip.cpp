@@ -1,0 +1,172 @@
+#include "engine/ChannelStrip.h"
+
+#include "engine/BufferOps.h"
+#include "engine/WaveShapers.h"
+
+namespace
+{
+constexpr float tubeSlope[] = { 1.5f, 5.0f };
+constexpr float tubeOffset[] = { 0.182425f, 0.006629f };
+constexpr float clipKnee = 0.5f;
+constexpr float channelCTrim = 0.7f;
+
+/** The oversampler for a factor 2^exponent: equiripple FIR half-bands, polyphase IIR ones for 16×. Its
+    latency is made a whole number of samples (a fractional all-pass delay tops it up), so the dry path
+    can be delayed to meet the unit's signal exactly, without an interpolating filter of its own. */
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent, int channels, int blockSize)
+{
+    using Oversampling = juce::dsp::Oversampling<float>;
+    const auto filterType = exponent == ChannelStrip::maxExponent ? Oversampling::filterHalfBandPolyphaseIIR
+                                                                  : Oversampling::filterHalfBandFIREquiripple;
+    auto oversampler = std::make_unique<Oversampling> ((size_t) channels, (size_t) exponent, filterType, true, true);
+    oversampler->initProcessing ((size_t) blockSize);
+    oversampler->reset();
+    return oversampler;
+}
+} // namespace
+
+ChannelStrip::ChannelStrip()
+{
+    // The default factor (4×) exists from the start, as the host may ask for latency before prepare.
+    oversamplers[2] = makeOversampler (2, 2, 512);
+}
+
+void ChannelStrip::prepare (double newSampleRate, int newMaximumBlockSize, int numChannels, int exponent)
+{
+    sampleRate = newSampleRate;
+    maximumBlockSize = newMaximumBlockSize;
+    channels = numChannels;
+    scratch.setSize (channels, maximumBlockSize << maxExponent);
+    scratch.clear();
+
+    highPass.sampleRate = (float) sampleRate;
+    highPass.setParameters (20.0f, 0.65f, 0.0f);
+
+    for (int k = 0; k <= maxExponent; ++k)
+        oversamplers[(size_t) k] = makeOversampler (k, channels, maximumBlockSize);
+
+    activeExponent = exponent;
+    oversampledRate = std::ldexp (sampleRate, exponent);
+    prepareGains();
+    reset();
+}
+
+void ChannelStrip::reset() noexcept { fade.reset (sampleRate, rampSeconds); }
+
+bool ChannelStrip::switchOversampler (int exponent) noexcept
+{
+    if (oversamplers[(size_t) exponent] == nullptr)
+        return false;
+
+    oversamplers[(size_t) exponent]->reset();
+    activeExponent = exponent;
+    oversampledRate = std::ldexp (sampleRate, exponent);
+    prepareGains();
+    return true;
+}
+
+float ChannelStrip::getLatency (int exponent) const noexcept
+{
+    const auto& oversampler = oversamplers[(size_t) exponent];
+    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+}
+
+void ChannelStrip::prepareGains()
+{
+    const juce::dsp::ProcessSpec spec{ oversampledRate,
+                                       (juce::uint32) (maximumBlockSize << maxExponent),
+                                       (juce::uint32) channels };
+
+    for (size_t x = 0; x < 3; ++x)
+    {
+        for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
+        {
+            gain->prepare (spec);
+            gain->setRampDurationSeconds (rampSeconds);
+        }
+
+        driveGain[x].setGainLinear (driveTarget[x]);
+        wetGain[x].setGainLinear (channelOn[x] ? 1.0f : 0.0f);
+        passGain[x].setGainLinear (channelOn[x] ? 0.0f : 1.0f);
+
+        for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
+            gain->reset();
+
+        // counted at the oversampled rate but advanced at the host rate, as the unit's controls do
+        compensationDrive[x].reset (oversampledRate, rampSeconds);
+        compensationDrive[x].setCurrentAndTargetValue (driveTarget[x]);
+    }
+}
+
+void ChannelStrip::setChannel (size_t x, float drive, bool on) noexcept
+{
+    driveTarget[x] = drive;
+    channelOn[x] = on;
+    driveGain[x].setGainLinear (drive);
+    wetGain[x].setGainLinear (on ? 1.0f : 0.0f);
+    passGain[x].setGainLinear (on ? 0.0f : 1.0f);
+    compensationDrive[x].setTargetValue (drive);
+}
+
+void ChannelStrip::settle() noexcept
+{
+    for (size_t x = 0; x < 3; ++x)
+        for (auto* gain : { &driveGain[x], &wetGain[x], &passGain[x] })
+            gain->reset();
+}
+
+void ChannelStrip::process (juce::AudioBuffer<float>& input, int n) noexcept
+{
+    auto& oversampler = *oversamplers[(size_t) activeExponent];
+    auto inputBlock = juce::dsp::AudioBlock<float> (input).getSubBlock (0, (size_t) n);
+    auto block = oversampler.processSamplesUp (inputBlock);
+    const auto upLength = block.getNumSamples();
+
+    // Channels A, B and C in series: a channel that is on replaces the signal by its driven version.
+    for (size_t x = 0; x < 3; ++x)
+    {
+        auto driven = juce::dsp::AudioBlock<float> (scratch).getSubBlock (0, upLength);
+        driven.copyFrom (block);
+        driveGain[x].process (juce::dsp::ProcessContextReplacing<float> (driven));
+        wetGain[x].process (juce::dsp::ProcessContextReplacing<float> (driven));
+        passGain[x].process (juce::dsp::ProcessContextReplacing<float> (block));
+
+        for (size_t c = 0; c < driven.getNumChannels(); ++c)
+        {
+            auto* data = driven.getChannelPointer (c);
+
+            for (size_t i = 0; i < upLength; ++i)
+                data[i] = x == 2 ? WaveShapers::channelC (data[i]) * channelCTrim
+                                 : WaveShapers::tube (data[i], tubeSlope[x], tubeOffset[x]);
+        }
+
+        block.add (driven);
+    }
+
+    for (size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        auto* data = block.getChannelPointer (c);
+
+        for (size_t i = 0; i < upLength; ++i)
+            data[i] = WaveShapers::softClip (data[i], clipKnee);
+    }
+
+    oversampler.processSamplesDown (inputBlock);
+
+    BufferOps::applyRamp (fade, input, n);
+    highPass.processBlock (input);
+
+    // loudness compensation for the drive settings
+    for (int i = 0; i < n; ++i)
+    {
+        const float ea = compensationDrive[0].getNextValue() - 1.0f;
+        const float eb = compensationDrive[1].getNextValue() - 1.0f;
+        const float ec = compensationDrive[2].getNextValue() - 1.0f;
+        const float g = 1.0f
+                        / (ea / 1.3f + eb / 1.2f + ec / 1.0f + 0.05f * ea * eb + 0.15f * ea * ec + 0.1f * eb * ec
+                           - 0.001f * ea * eb * ec + 1.0f);
+
+        for (int c = 0; c < input.getNumChannels(); ++c)
+            input.getWritePointer (c)[i] *= g;
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/TwoPoleHighPassFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <memory>
+
+/** Channels A, B and C in series at the oversampled rate, each a drive into a tube-like shaper, then
+    a soft clip, the way back down, the channels' fade, a 20 Hz high-pass and the loudness
+    compensation for the drive settings. Every oversampling factor is built in prepare, so switching
+    on the audio thread never allocates. Audio thread unless said otherwise. */
+class ChannelStrip
+{
+public:
+    static constexpr int maxExponent = 4;
+    static constexpr float rampSeconds = 0.025f;
+
+    ChannelStrip();
+
+    /** Host thread, audio stopped: builds every factor for the block size and channel count. */
+    void prepare (double newSampleRate, int newMaximumBlockSize, int numChannels, int exponent);
+
+    /** Switches to the oversampler for 2^exponent, cleared, with the drive ramps restarted at its rate.
+        False when that factor is not built yet (before the first prepare). */
+    bool switchOversampler (int exponent) noexcept;
+
+    int getActiveExponent() const noexcept { return activeExponent; }
+
+    /** Latency in samples of the oversampler for 2^exponent (0 when not built). Host thread. */
+    float getLatency (int exponent) const noexcept;
+
+    void setChannel (size_t channel, float drive, bool on) noexcept;
+    void setFadeTarget (float target) noexcept { fade.setTargetValue (target); }
+
+    /** Processes the unit's input in place. */
+    void process (juce::AudioBuffer<float>& input, int n) noexcept;
+
+    /** Starts every gain on its target (the first block after a prepare). */
+    void settle() noexcept;
+
+    /** Settles the host-rate ramps. */
+    void reset() noexcept;
+
+    template <typename Fn>
+    void forEachControlRamp (Fn&& fn)
+    {
+        fn (fade);
+
+        for (auto& ramp : compensationDrive)
+            fn (ramp);
+    }
+
+private:
+    void prepareGains();
+
+    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxExponent + 1> oversamplers;
+    int activeExponent = 2;
+    double sampleRate = 44100.0, oversampledRate = 4.0 * 44100.0;
+    int maximumBlockSize = 0;
+    int channels = 2;
+
+    std::array<juce::dsp::Gain<float>, 3> driveGain, wetGain, passGain;
+    std::array<float, 3> driveTarget{ 1.0f, 1.0f, 1.0f };
+    std::array<bool, 3> channelOn{ true, false, false };
+    std::array<juce::SmoothedValue<float>, 3> compensationDrive;
+    juce::SmoothedValue<float> fade;
+    TwoPoleHighPassFilter highPass;
+    juce::AudioBuffer<float> scratch;
+};

@@ -1,0 +1,108 @@
+#include "engine/SpringPath.h"
+
+#include "engine/BufferOps.h"
+#include "engine/WaveShapers.h"
+
+namespace
+{
+constexpr float tankMakeup[] = { 23.0f, 20.0f, 22.0f };
+constexpr float tubeSlope = 5.0f;
+constexpr float tubeOffset = 0.006629f;
+constexpr float clipKnee = 0.5f;
+constexpr float widthCopyGain = 0.2f;
+constexpr float makeupDb = -53.0f;
+} // namespace
+
+void SpringPath::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate;
+    widthCopy.setSize (numChannels, maximumBlockSize);
+    widthCopy.clear();
+
+    convolver.prepare (sampleRate, maximumBlockSize, numChannels);
+
+    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
+    widthLine.setMaximumDelayInSamples ((int) (widthDelayMs * sampleRate / 1000.0 + 10.0));
+    widthLine.prepare (spec);
+    widthLine.setDelay (
+        (float) juce::jmin (widthDelayMs * sampleRate / 1000.0, (double) widthLine.getMaximumDelayInSamples()));
+
+    highPass.sampleRate = (float) sampleRate;
+    highPass.setParameters (50.0f, 0.71f, 0.0f);
+
+    for (size_t t = 0; t < 3; ++t)
+    {
+        preGain[t].reset (sampleRate, rampSeconds);
+        postDrive[t].reset (sampleRate, rampSeconds);
+    }
+}
+
+void SpringPath::reset() noexcept
+{
+    widthLine.reset();
+
+    for (size_t t = 0; t < 3; ++t)
+    {
+        preGain[t].reset (sampleRate, rampSeconds);
+        postDrive[t].reset (sampleRate, rampSeconds);
+    }
+}
+
+void SpringPath::setDriveTarget (size_t tank, float drive) noexcept
+{
+    preGain[tank].setTargetValue (drive);
+    postDrive[tank].setTargetValue (drive);
+}
+
+void SpringPath::loadResponse (juce::AudioBuffer<float>&& response) noexcept
+{
+    convolver.loadFromBuffer (std::move (response), recordingRate, false, true, false);
+}
+
+void SpringPath::runWidthCopy (juce::AudioBuffer<float>& send, int n) noexcept
+{
+    BufferOps::setLength (widthCopy, n);
+    BufferOps::copyMapped (widthCopy, send, n);
+    juce::dsp::AudioBlock<float> block (widthCopy);
+    widthLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    widthCopy.applyGain (1, 0, n, -1.0f);
+
+    for (int c = 0; c < 2; ++c)
+        send.addFrom (c, 0, widthCopy, c, 0, n, widthCopyGain);
+}
+
+void SpringPath::process (juce::AudioBuffer<float>& send, size_t t, bool stereo, int n) noexcept
+{
+    if (stereo && send.getNumChannels() == 2)
+        runWidthCopy (send, n);
+
+    BufferOps::applyRamp (preGain[t], send, n);
+
+    for (int c = 0; c < send.getNumChannels(); ++c)
+    {
+        auto* data = send.getWritePointer (c);
+
+        for (int i = 0; i < n; ++i)
+            data[i] = WaveShapers::softClip (WaveShapers::tube (data[i], tubeSlope, tubeOffset), clipKnee);
+    }
+
+    // The shaper's make-up falls as the drive rises.
+    if (! postDrive[t].isSmoothing())
+    {
+        send.applyGain (0, n, tankMakeup[t] / std::pow (postDrive[t].getTargetValue(), 0.75f));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = tankMakeup[t] / std::pow (postDrive[t].getNextValue(), 0.75f);
+
+            for (int c = 0; c < send.getNumChannels(); ++c)
+                send.getWritePointer (c)[i] *= g;
+        }
+    }
+
+    highPass.processBlock (send);
+    convolver.process (send);
+    send.applyGain (0, n, juce::Decibels::decibelsToGain (makeupDb));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/Convolver.h"
+#include "engine/TwoPoleHighPassFilter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** The spring path: a short polarity-flipped copy that spreads the send across the stereo tank, the
+    tank's drive into its shaper, a 50 Hz high-pass, the tank's recorded response and its make-up.
+    Audio thread, except loadResponse and completePendingLoads as noted. */
+class SpringPath
+{
+public:
+    static constexpr float rampSeconds = 0.025f;
+    static constexpr int widthDelayMs = 6;
+    static constexpr int headSamples = 8192;
+    static constexpr double recordingRate = 44100.0;
+
+    /** Host thread, audio stopped. */
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+
+    /** Clears the width copy's line and settles the ramps. */
+    void reset() noexcept;
+
+    /** The tank's drive (1 … about 24) for tank index 0 to 2. */
+    void setDriveTarget (size_t tank, float drive) noexcept;
+
+    /** Runs the send through the tank t (0 to 2); the width copy only for a stereo send. */
+    void process (juce::AudioBuffer<float>& send, size_t tank, bool stereo, int n) noexcept;
+
+    /** Hands a response recorded at 44.1 kHz to the convolver. Audio thread or, with audio stopped,
+        the preparing thread; the convolver loads it in the background and crossfades. */
+    void loadResponse (juce::AudioBuffer<float>&& response) noexcept;
+
+    /** Finishes a pending load at once (offline rendering). Blocks. */
+    void completePendingLoads() { convolver.completePendingLoads(); }
+
+    template <typename Fn>
+    void forEachControlRamp (Fn&& fn)
+    {
+        for (size_t t = 0; t < 3; ++t)
+        {
+            fn (preGain[t]);
+            fn (postDrive[t]);
+        }
+    }
+
+private:
+    void runWidthCopy (juce::AudioBuffer<float>& send, int n) noexcept;
+
+    double sampleRate = 44100.0;
+    std::array<juce::SmoothedValue<float>, 3> preGain, postDrive;
+    TwoPoleHighPassFilter highPass;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> widthLine;
+    juce::AudioBuffer<float> widthCopy;
+    Orvalen::dsp::Convolver convolver{ 0, headSamples };
+};
