@@ -6,6 +6,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,11 +115,15 @@ struct Case
     bool shaped;
 };
 
-std::string caseName (const testing::TestParamInfo<Case>& info)
+std::string describe (const Case& c)
 {
-    return std::to_string (1 << info.param.exponent) + "x_" + (info.param.channels == 1 ? "mono" : "stereo")
-           + (info.param.shaped ? "_tanh" : "_linear");
+    return std::to_string (1 << c.exponent) + "x_" + (c.channels == 1 ? "mono" : "stereo")
+           + (c.shaped ? "_tanh" : "_linear");
 }
+
+std::string caseName (const testing::TestParamInfo<Case>& info) { return describe (info.param); }
+
+void PrintTo (const Case& c, std::ostream* os) { *os << describe (c); }
 
 class HalfBandOversamplerMatch : public testing::TestWithParam<Case>
 {
