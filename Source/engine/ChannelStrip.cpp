@@ -10,15 +10,23 @@ constexpr float tubeOffset[] = { 0.182425f, 0.006629f };
 constexpr float clipKnee = 0.5f;
 constexpr float channelCTrim = 0.7f;
 
-/** The oversampler for a factor 2^exponent: equiripple FIR half-bands, polyphase IIR ones for 16×. Its
-    latency is made a whole number of samples (a fractional all-pass delay tops it up), so the dry path
-    can be delayed to meet the unit's signal exactly, without an interpolating filter of its own. */
-std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent, int channels, int blockSize)
+/** The oversamplers' latency is made a whole number of samples (a fractional all-pass delay tops it up),
+    so the dry path can be delayed to meet the unit's signal exactly, without an interpolating filter. */
+std::unique_ptr<Orvalen::dsp::HalfBandOversampler> makeHalfBand (int exponent, int channels, int blockSize)
+{
+    auto oversampler = std::make_unique<Orvalen::dsp::HalfBandOversampler> ((size_t) channels, (size_t) exponent);
+    oversampler->initProcessing ((size_t) blockSize);
+    return oversampler;
+}
+
+std::unique_ptr<juce::dsp::Oversampling<float>> makePolyphaseIir (int channels, int blockSize)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
-    const auto filterType = exponent == ChannelStrip::maxExponent ? Oversampling::filterHalfBandPolyphaseIIR
-                                                                  : Oversampling::filterHalfBandFIREquiripple;
-    auto oversampler = std::make_unique<Oversampling> ((size_t) channels, (size_t) exponent, filterType, true, true);
+    auto oversampler = std::make_unique<Oversampling> ((size_t) channels,
+                                                       (size_t) ChannelStrip::maxExponent,
+                                                       Oversampling::filterHalfBandPolyphaseIIR,
+                                                       true,
+                                                       true);
     oversampler->initProcessing ((size_t) blockSize);
     oversampler->reset();
     return oversampler;
@@ -28,7 +36,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int exponent, i
 ChannelStrip::ChannelStrip()
 {
     // The default factor (4×) exists from the start, as the host may ask for latency before prepare.
-    oversamplers[2] = makeOversampler (2, 2, 512);
+    halfBand[2] = makeHalfBand (2, 2, 512);
 }
 
 void ChannelStrip::prepare (double newSampleRate, int newMaximumBlockSize, int numChannels, int exponent)
@@ -42,8 +50,10 @@ void ChannelStrip::prepare (double newSampleRate, int newMaximumBlockSize, int n
     highPass.sampleRate = (float) sampleRate;
     highPass.setParameters (20.0f, 0.65f, 0.0f);
 
-    for (int k = 0; k <= maxExponent; ++k)
-        oversamplers[(size_t) k] = makeOversampler (k, channels, maximumBlockSize);
+    for (int k = 0; k < maxExponent; ++k)
+        halfBand[(size_t) k] = makeHalfBand (k, channels, maximumBlockSize);
+
+    polyphaseIir = makePolyphaseIir (channels, maximumBlockSize);
 
     activeExponent = exponent;
     oversampledRate = std::ldexp (sampleRate, exponent);
@@ -55,10 +65,14 @@ void ChannelStrip::reset() noexcept { fade.reset (sampleRate, rampSeconds); }
 
 bool ChannelStrip::switchOversampler (int exponent) noexcept
 {
-    if (oversamplers[(size_t) exponent] == nullptr)
+    if (exponent == maxExponent ? polyphaseIir == nullptr : halfBand[(size_t) exponent] == nullptr)
         return false;
 
-    oversamplers[(size_t) exponent]->reset();
+    if (exponent == maxExponent)
+        polyphaseIir->reset();
+    else
+        halfBand[(size_t) exponent]->reset();
+
     activeExponent = exponent;
     oversampledRate = std::ldexp (sampleRate, exponent);
     prepareGains();
@@ -67,7 +81,10 @@ bool ChannelStrip::switchOversampler (int exponent) noexcept
 
 float ChannelStrip::getLatency (int exponent) const noexcept
 {
-    const auto& oversampler = oversamplers[(size_t) exponent];
+    if (exponent == maxExponent)
+        return polyphaseIir != nullptr ? polyphaseIir->getLatencyInSamples() : 0.0f;
+
+    const auto& oversampler = halfBand[(size_t) exponent];
     return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
 }
 
@@ -117,7 +134,15 @@ void ChannelStrip::settle() noexcept
 
 void ChannelStrip::process (juce::AudioBuffer<float>& input, int n) noexcept
 {
-    auto& oversampler = *oversamplers[(size_t) activeExponent];
+    if (activeExponent == maxExponent)
+        processAt (*polyphaseIir, input, n);
+    else
+        processAt (*halfBand[(size_t) activeExponent], input, n);
+}
+
+template <typename Oversampler>
+void ChannelStrip::processAt (Oversampler& oversampler, juce::AudioBuffer<float>& input, int n) noexcept
+{
     auto inputBlock = juce::dsp::AudioBlock<float> (input).getSubBlock (0, (size_t) n);
     auto block = oversampler.processSamplesUp (inputBlock);
     const auto upLength = block.getNumSamples();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/HalfBandOversampler.h"
 #include "engine/TwoPoleHighPassFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -55,7 +56,12 @@ public:
 private:
     void prepareGains();
 
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, maxExponent + 1> oversamplers;
+    template <typename Oversampler>
+    void processAt (Oversampler& oversampler, juce::AudioBuffer<float>& input, int n) noexcept;
+
+    // 1× to 8×: our polyphase equiripple half-bands; 16×: the framework's polyphase IIR ones
+    std::array<std::unique_ptr<Orvalen::dsp::HalfBandOversampler>, maxExponent> halfBand;
+    std::unique_ptr<juce::dsp::Oversampling<float>> polyphaseIir;
     int activeExponent = 2;
     double sampleRate = 44100.0, oversampledRate = 4.0 * 44100.0;
     int maximumBlockSize = 0;
