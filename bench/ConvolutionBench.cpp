@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -36,16 +37,12 @@ juce::AudioBuffer<float> makeIR (int length)
 //==============================================================================
 using Orvalen::dsp::CpuFeatures;
 
-/** Keeps the baseline (SSE2) kernels for everything built while it lives, the loader's builds included. */
-struct ForcedKernels
-{
-    explicit ForcedKernels (bool baseline) { CpuFeatures::forceBaseline (baseline); }
-    ~ForcedKernels() { CpuFeatures::forceBaseline (false); }
-};
-
 void runOurs (benchmark::State& state, int headLength, bool baseline = false)
 {
-    const ForcedKernels forced (baseline);
+    // Held through the whole run: the loader thread builds engines after prepare too.
+    std::optional<CpuFeatures::ScopedBaseline> forced;
+    if (baseline)
+        forced.emplace();
     const int irLength = (int) state.range (0), blockSize = (int) state.range (1);
     Orvalen::dsp::Convolver convolver (0, headLength);
     convolver.loadFromBuffer (makeIR (irLength), sampleRate, true, false, false);
@@ -61,7 +58,7 @@ void Ours_Uniform_SSE2 (benchmark::State& state) { runOurs (state, 0, true); }
 
 /** The convolver's spectrum multiply-accumulate alone, as accumulateOlderSegments calls it: one product
     per partition into one sum, over `partitions` distinct spectra (1: everything stays in L1; the
-    head's and tail's real counts: the working set they really stream). Reports ns per call. */
+    head's and tail's real counts: the working set they really stream). Reports the time per call. */
 void MultiplyAccumulate (benchmark::State& state)
 {
     const auto kernels = state.range (0) != 0 ? CpuFeatures::Kernels::avx2Fma : CpuFeatures::Kernels::baseline;
@@ -94,16 +91,17 @@ void MultiplyAccumulate (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.counters["ns_per_call"] =
-        benchmark::Counter ((double) partitions * 1.0e-9,
+    // Seconds per call (shown with an "n" for nanoseconds).
+    state.counters["per_call"] =
+        benchmark::Counter ((double) partitions,
                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel (CpuFeatures::getName (kernels));
 }
 
 void multiplyAccumulateCases (benchmark::internal::Benchmark* b)
 {
-    // (transform size, partitions): the head of 8192 samples at blocks 64, 128, 512 and 1024, and the
-    // 16384-point tail of a 300,000-sample IR; each also with one partition, hot in L1.
+    // (transform size, partitions): the head of 8192 samples at blocks 64, 128, 512 and 1024 (F = 4B up to 128, 2B
+    // above), and the 16384-point tail of a 300,000-sample IR; each also with one partition, hot in L1.
     for (const auto& [size, partitions] :
          std::vector<std::pair<int, int>>{ { 256, 43 }, { 512, 22 }, { 1024, 17 }, { 2048, 9 }, { 16384, 36 } })
         for (int kernels : { 0, 1 })

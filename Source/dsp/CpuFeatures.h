@@ -30,6 +30,15 @@ public:
         Any thread; wait-free. */
     static void forceBaseline (bool shouldForce) noexcept;
 
+    /** Forces the baseline for objects built while it lives (tests and benchmarks). */
+    struct ScopedBaseline
+    {
+        ScopedBaseline() noexcept { forceBaseline (true); }
+        ~ScopedBaseline() { forceBaseline (false); }
+        ScopedBaseline (const ScopedBaseline&) = delete;
+        ScopedBaseline& operator= (const ScopedBaseline&) = delete;
+    };
+
     /** Short name of a kernel set for reports: "sse2"/"neon"/"scalar" or "avx2+fma". */
     static const char* getName (Kernels kernels) noexcept;
 };

@@ -17,13 +17,6 @@ namespace
 using Orvalen::dsp::CpuFeatures;
 using Orvalen::dsp::UniformConvolver;
 
-/** Keeps the baseline kernels for convolvers built while it lives. */
-struct ForcedBaseline
-{
-    ForcedBaseline() { CpuFeatures::forceBaseline (true); }
-    ~ForcedBaseline() { CpuFeatures::forceBaseline (false); }
-};
-
 std::vector<float> decayingNoise (size_t length, unsigned seed, float peak)
 {
     std::mt19937 rng (seed);
@@ -119,7 +112,7 @@ TEST_P (UniformConvolverKernels, AvxAndBaselineAgreeWithEachOtherAndWithDirectCo
 
     std::vector<float> baseline;
     {
-        const ForcedBaseline forced;
+        const CpuFeatures::ScopedBaseline forced;
         baseline = convolve (s, blockSize, delayed);
     }
     EXPECT_LT (worstDifference (baseline, s.direct), 2.0e-5 * std::max (1.0, peak)) << "baseline kernels";
@@ -158,7 +151,7 @@ TEST (CpuFeatures, ConvolversKeepTheKernelsTheyWereBuiltWith)
 
     std::unique_ptr<UniformConvolver> forced;
     {
-        const ForcedBaseline force;
+        const CpuFeatures::ScopedBaseline force;
         forced = std::make_unique<UniformConvolver> (ir.data(), ir.size(), 64);
     }
     const UniformConvolver chosen (ir.data(), ir.size(), 64);
