@@ -204,7 +204,7 @@ struct PrettyFastFFT::Setup
         // the cache and radix 4 + 2 is faster).
         const bool endInRadix8 = size <= maxRadix8Size;
 
-        while (n >= 4 && !(n == 8 && endInRadix8))
+        while (n >= 4 && ! (n == 8 && endInRadix8))
         {
             passes.push_back ({ n, stride, 4, twiddles.size() });
             const int quarter = n / 4;
@@ -267,7 +267,7 @@ struct PrettyFastFFT::Setup
                     radix2 (pass, xr, xi, *finalWriter);
                 else
                     untwiddledRadix4 (pass.stride, (size_t) pass.stride, xr, xi, *finalWriter);
-                return !inB;
+                return ! inB;
             }
 
             if (pass.radix == 8)
@@ -285,7 +285,7 @@ struct PrettyFastFFT::Setup
             else
                 radix4 (pass, xr, xi, yr, yi);
 
-            inB = !inB;
+            inB = ! inB;
             const float* nextXr = yr;
             const float* nextXi = yi;
             yr = const_cast<float*> (xr);
@@ -550,10 +550,18 @@ struct PrettyFastFFT::Setup
 
                 __m256 y1r, y1i, y2r, y2i, y3r, y3i;
                 complexMultiplyAvx2 (_mm256_sub_ps (t0r, t2r), _mm256_sub_ps (t0i, t2i), w2r, w2i, y2r, y2i);
-                complexMultiplyAvx2 (
-                    _mm256_add_ps (t1r, t3i), _mm256_sub_ps (t1i, t3r), w1r, w1i, y1r, y1i); // t1 - j t3
-                complexMultiplyAvx2 (
-                    _mm256_sub_ps (t1r, t3i), _mm256_add_ps (t1i, t3r), w3r, w3i, y3r, y3i); // t1 + j t3
+                complexMultiplyAvx2 (_mm256_add_ps (t1r, t3i),
+                                     _mm256_sub_ps (t1i, t3r),
+                                     w1r,
+                                     w1i,
+                                     y1r,
+                                     y1i); // t1 - j t3
+                complexMultiplyAvx2 (_mm256_sub_ps (t1r, t3i),
+                                     _mm256_add_ps (t1i, t3r),
+                                     w3r,
+                                     w3i,
+                                     y3r,
+                                     y3i); // t1 + j t3
 
                 _mm256_storeu_ps (yr + o, _mm256_add_ps (t0r, t2r));
                 _mm256_storeu_ps (yi + o, _mm256_add_ps (t0i, t2i));
@@ -565,6 +573,8 @@ struct PrettyFastFFT::Setup
                 _mm256_storeu_ps (yi + o + 3 * ss, y3i);
             }
         }
+
+        _mm256_zeroupper(); // the passes after this one are SSE code: no dirty upper halves for them
     }
 #endif
 
@@ -758,7 +768,7 @@ void PrettyFastFFT::forwardReal (float* data, bool onlyNonNegative) noexcept
         data[2 * k + 1] = ei + ti;
     }
 
-    if (!onlyNonNegative)
+    if (! onlyNonNegative)
     {
         for (int bin = m + 1; bin < n; ++bin)
         {

@@ -108,6 +108,9 @@ namespace
             _mm256_storeu_ps (outIm + k, ci);
         }
 
+        // Clean upper halves before any SSE code runs again: GCC 12 leaves them dirty across the tail
+        // call below, and then every later SSE instruction in the plug-in pays for merging them.
+        _mm256_zeroupper();
         multiplyAccumulateRest (in, ir, out, transformSize, k);
     }
 #endif
