@@ -3,6 +3,8 @@
 // (audio seconds per CPU second, counting every thread, so helper threads are included).
 #include "BenchTiming.h"
 #include "dsp/Convolver.h"
+#include "dsp/CpuFeatures.h"
+#include "dsp/UniformConvolver.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <sys/resource.h>
 #include <thread>
@@ -31,19 +34,81 @@ juce::AudioBuffer<float> makeIR (int length)
     return ir;
 }
 
-
 //==============================================================================
-void runOurs (benchmark::State& state, int headLength)
+using Orvalen::dsp::CpuFeatures;
+
+void runOurs (benchmark::State& state, int headLength, bool baseline = false)
 {
+    // Held through the whole run: the loader thread builds engines after prepare too.
+    std::optional<CpuFeatures::ScopedBaseline> forced;
+    if (baseline)
+        forced.emplace();
     const int irLength = (int) state.range (0), blockSize = (int) state.range (1);
     Orvalen::dsp::Convolver convolver (0, headLength);
     convolver.loadFromBuffer (makeIR (irLength), sampleRate, true, false, false);
     convolver.prepare (sampleRate, blockSize, 2);
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& b) { convolver.process (b); });
+    state.SetLabel (CpuFeatures::getName (CpuFeatures::selected()));
 }
 
 void Ours_Head8192 (benchmark::State& state) { runOurs (state, 8192); }
 void Ours_Uniform (benchmark::State& state) { runOurs (state, 0); }
+void Ours_Head8192_SSE2 (benchmark::State& state) { runOurs (state, 8192, true); }
+void Ours_Uniform_SSE2 (benchmark::State& state) { runOurs (state, 0, true); }
+
+/** The convolver's spectrum multiply-accumulate alone, as accumulateOlderSegments calls it: one product
+    per partition into one sum, over `partitions` distinct spectra (1: everything stays in L1; the
+    head's and tail's real counts: the working set they really stream). Reports the time per call. */
+void MultiplyAccumulate (benchmark::State& state)
+{
+    const auto kernels = state.range (0) != 0 ? CpuFeatures::Kernels::avx2Fma : CpuFeatures::Kernels::baseline;
+    if (kernels == CpuFeatures::Kernels::avx2Fma && ! CpuFeatures::hasAvx2Fma())
+    {
+        state.SkipWithError ("this processor has no AVX2/FMA");
+        return;
+    }
+
+    const auto transformSize = (size_t) state.range (1), partitions = (size_t) state.range (2);
+    const auto mac = Orvalen::dsp::UniformConvolver::getMultiplyAccumulate (kernels);
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    auto spectra = [&]
+    {
+        std::vector<std::vector<float>> v (partitions, std::vector<float> (2 * transformSize));
+        for (auto& spectrum : v)
+            for (auto& x : spectrum)
+                x = dist (rng);
+        return v;
+    };
+    const auto inputs = spectra(), irs = spectra();
+    std::vector<float> sum (2 * transformSize, 0.0f);
+
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < partitions; ++i)
+            mac (inputs[i].data(), irs[i].data(), sum.data(), transformSize);
+        benchmark::DoNotOptimize (sum.data());
+        benchmark::ClobberMemory();
+    }
+
+    // Seconds per call (shown with an "n" for nanoseconds).
+    state.counters["per_call"] =
+        benchmark::Counter ((double) partitions,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel (CpuFeatures::getName (kernels));
+}
+
+void multiplyAccumulateCases (benchmark::internal::Benchmark* b)
+{
+    // (transform size, partitions): the head of 8192 samples at blocks 64, 128, 512 and 1024 (F = 4B up to 128, 2B
+    // above), and the 16384-point tail of a 300,000-sample IR; each also with one partition, hot in L1.
+    for (const auto& [size, partitions] :
+         std::vector<std::pair<int, int>>{ { 256, 43 }, { 512, 22 }, { 1024, 17 }, { 2048, 9 }, { 16384, 36 } })
+        for (int kernels : { 0, 1 })
+            for (int count : { 1, partitions })
+                b->Args ({ kernels, size, count });
+    b->ArgNames ({ "avx2", "F", "partitions" })->Repetitions (5)->ReportAggregatesOnly (true);
+}
 
 void runJuce (benchmark::State& state, juce::dsp::Convolution& convolution)
 {
@@ -108,7 +173,7 @@ void runZita (benchmark::State& state, bool realTime)
         {
             for (int c = 0; c < 2; ++c)
                 std::copy (b.getReadPointer (c), b.getReadPointer (c) + blockSize, convproc.inpdata ((unsigned) c));
-            convproc.process (!realTime);
+            convproc.process (! realTime);
             for (int c = 0; c < 2; ++c)
                 std::copy (convproc.outdata ((unsigned) c),
                            convproc.outdata ((unsigned) c) + blockSize,
@@ -120,7 +185,7 @@ void runZita (benchmark::State& state, bool realTime)
         state.SkipWithError ("zita-convolver stopped: its helper threads fell behind");
 
     convproc.stop_process();
-    while (!convproc.check_stop())
+    while (! convproc.check_stop())
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     convproc.cleanup();
 }
@@ -143,7 +208,10 @@ void convolutionCases (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (Ours_Head8192)->Apply (convolutionCases);
+BENCHMARK (Ours_Head8192_SSE2)->Apply (convolutionCases);
 BENCHMARK (Ours_Uniform)->Apply (convolutionCases);
+BENCHMARK (Ours_Uniform_SSE2)->Apply (convolutionCases);
+BENCHMARK (MultiplyAccumulate)->Apply (multiplyAccumulateCases);
 BENCHMARK (Zita)->Apply (convolutionCases);
 BENCHMARK (Zita_RealTime)->Apply (convolutionCases);
 BENCHMARK (Juce_Head8192)->Apply (convolutionCases);

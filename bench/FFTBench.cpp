@@ -1,4 +1,5 @@
 // Real forward + inverse transform (one round trip per iteration), N = 16 ... 32768.
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFTFallback.h"
 #include "dsp/PrettyFastFFT.h"
 
@@ -7,6 +8,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <kissfft/kiss_fftr.h>
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -28,8 +30,11 @@ void setItems (benchmark::State& state) { state.counters["N"] = (double) (1 << o
 
 //==============================================================================
 template <typename Engine>
-void ourRoundTrip (benchmark::State& state)
+void ourRoundTrip (benchmark::State& state, bool baseline = false)
 {
+    std::optional<Orvalen::dsp::CpuFeatures::ScopedBaseline> forced; // kernels are chosen at construction
+    if (baseline)
+        forced.emplace();
     const int order = orderOf (state);
     const size_t n = (size_t) 1 << order;
     std::unique_ptr<Orvalen::dsp::FFT::Instance> fft (Engine::create (order));
@@ -50,6 +55,7 @@ void ourRoundTrip (benchmark::State& state)
 }
 
 void PrettyFastFFT_RoundTrip (benchmark::State& state) { ourRoundTrip<Orvalen::dsp::PrettyFastFFT> (state); }
+void PrettyFastFFT_SSE2_RoundTrip (benchmark::State& state) { ourRoundTrip<Orvalen::dsp::PrettyFastFFT> (state, true); }
 void FFTFallback_RoundTrip (benchmark::State& state) { ourRoundTrip<Orvalen::dsp::FFTFallback> (state); }
 
 void FFTW3f_RoundTrip (benchmark::State& state)
@@ -120,8 +126,9 @@ void JuceFFT_RoundTrip (benchmark::State& state)
 }
 } // namespace
 
-// Orders 4 (16 points) to 15 (32768 points), registered size by size so that the five transforms of one
-// size run back to back and meet the same load on this shared machine. PrettyFastFFT starts at 32 points.
+// Orders 4 (16 points) to 15 (32768 points), registered size by size so that the transforms of one
+// size run back to back and meet the same load on this shared machine. PrettyFastFFT starts at 32 points;
+// its _SSE2 row keeps the four-lane kernels on a machine that has AVX2/FMA.
 // Five repetitions each, reported as median, mean and spread: compare medians.
 namespace
 {
@@ -129,6 +136,8 @@ const bool registered = []
 {
     using Function = void (*) (benchmark::State&);
     const std::pair<const char*, Function> engines[] = { { "PrettyFastFFT_RoundTrip", PrettyFastFFT_RoundTrip },
+                                                         { "PrettyFastFFT_SSE2_RoundTrip",
+                                                           PrettyFastFFT_SSE2_RoundTrip },
                                                          { "FFTW3f_RoundTrip", FFTW3f_RoundTrip },
                                                          { "KissFFT_RoundTrip", KissFFT_RoundTrip },
                                                          { "JuceFFT_RoundTrip", JuceFFT_RoundTrip },
@@ -136,7 +145,8 @@ const bool registered = []
 
     for (int order = 4; order <= 15; ++order)
         for (const auto& [name, function] : engines)
-            if (order >= Orvalen::dsp::PrettyFastFFT::minimumOrder || function != PrettyFastFFT_RoundTrip)
+            if (order >= Orvalen::dsp::PrettyFastFFT::minimumOrder
+                || (function != PrettyFastFFT_RoundTrip && function != PrettyFastFFT_SSE2_RoundTrip))
                 benchmark::RegisterBenchmark (name, function)
                     ->Arg (order)
                     ->MinTime (0.05)

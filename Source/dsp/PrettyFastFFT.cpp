@@ -1,5 +1,7 @@
 #include "dsp/PrettyFastFFT.h"
 
+#include "dsp/CpuFeatures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +12,15 @@
     #include <arm_neon.h>
 #elif defined(__SSE2__) || defined(_M_X64)
     #include <xmmintrin.h>
+#endif
+
+// The strided radix-4 passes also exist on eight lanes with fused multiply-adds, built with their own
+// target and used only where the processor has AVX2 and FMA.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define COILVOX_AVX2_KERNELS 1
+    #include <immintrin.h>
+#else
+    #define COILVOX_AVX2_KERNELS 0
 #endif
 
 namespace Orvalen::dsp
@@ -182,8 +193,9 @@ struct PrettyFastFFT::Setup
         size_t twiddleOffset;
     };
 
-    explicit Setup (int complexPoints, bool forRealTransform)
+    Setup (int complexPoints, bool forRealTransform, CpuFeatures::Kernels kernels)
         : size (complexPoints)
+        , avx2 (kernels == CpuFeatures::Kernels::avx2Fma)
     {
         int n = size, stride = 1;
 
@@ -192,7 +204,7 @@ struct PrettyFastFFT::Setup
         // the cache and radix 4 + 2 is faster).
         const bool endInRadix8 = size <= maxRadix8Size;
 
-        while (n >= 4 && !(n == 8 && endInRadix8))
+        while (n >= 4 && ! (n == 8 && endInRadix8))
         {
             passes.push_back ({ n, stride, 4, twiddles.size() });
             const int quarter = n / 4;
@@ -255,7 +267,7 @@ struct PrettyFastFFT::Setup
                     radix2 (pass, xr, xi, *finalWriter);
                 else
                     untwiddledRadix4 (pass.stride, (size_t) pass.stride, xr, xi, *finalWriter);
-                return !inB;
+                return ! inB;
             }
 
             if (pass.radix == 8)
@@ -266,10 +278,14 @@ struct PrettyFastFFT::Setup
                 firstRadix4Interleaved (pass, interleavedSource, yr, yi);
             else if (pass.stride == 1)
                 firstRadix4 (pass, xr, xi, yr, yi);
+#if COILVOX_AVX2_KERNELS
+            else if (avx2 && pass.stride % 8 == 0)
+                radix4Avx2 (pass, xr, xi, yr, yi);
+#endif
             else
                 radix4 (pass, xr, xi, yr, yi);
 
-            inB = !inB;
+            inB = ! inB;
             const float* nextXr = yr;
             const float* nextXi = yi;
             yr = const_cast<float*> (xr);
@@ -494,6 +510,74 @@ struct PrettyFastFFT::Setup
         }
     }
 
+#if COILVOX_AVX2_KERNELS
+    // (ar + j ai)(br + j bi) on eight lanes.
+    __attribute__ ((target ("avx2,fma"))) static inline void
+    complexMultiplyAvx2 (__m256 ar, __m256 ai, __m256 br, __m256 bi, __m256& outRe, __m256& outIm) noexcept
+    {
+        outRe = _mm256_fmsub_ps (ar, br, _mm256_mul_ps (ai, bi));
+        outIm = _mm256_fmadd_ps (ar, bi, _mm256_mul_ps (ai, br));
+    }
+
+    /** radix4 on eight lanes, for strides that are a multiple of 8 (every pass after the second). */
+    __attribute__ ((target ("avx2,fma"))) void
+    radix4Avx2 (const Pass& pass, const float* xr, const float* xi, float* yr, float* yi) const noexcept
+    {
+        const int m = pass.length / 4, s = pass.stride;
+        const float* tw = twiddles.data() + pass.twiddleOffset;
+        const size_t step = (size_t) s * (size_t) m, ss = (size_t) s;
+
+        // p = 0 has unit twiddles, which the fused products pass through exactly.
+        for (int p = 0; p < m; ++p)
+        {
+            const auto w1r = _mm256_set1_ps (tw[p]), w1i = _mm256_set1_ps (tw[m + p]);
+            const auto w2r = _mm256_set1_ps (tw[2 * m + p]), w2i = _mm256_set1_ps (tw[3 * m + p]);
+            const auto w3r = _mm256_set1_ps (tw[4 * m + p]), w3i = _mm256_set1_ps (tw[5 * m + p]);
+            const size_t in0 = ss * (size_t) p, out0 = ss * 4 * (size_t) p;
+
+            for (size_t q = 0; q < ss; q += 8)
+            {
+                const size_t i = in0 + q, o = out0 + q;
+                const auto ar = _mm256_loadu_ps (xr + i), ai = _mm256_loadu_ps (xi + i);
+                const auto br = _mm256_loadu_ps (xr + i + step), bi = _mm256_loadu_ps (xi + i + step);
+                const auto cr = _mm256_loadu_ps (xr + i + 2 * step), ci = _mm256_loadu_ps (xi + i + 2 * step);
+                const auto dr = _mm256_loadu_ps (xr + i + 3 * step), di = _mm256_loadu_ps (xi + i + 3 * step);
+
+                const auto t0r = _mm256_add_ps (ar, cr), t0i = _mm256_add_ps (ai, ci);
+                const auto t1r = _mm256_sub_ps (ar, cr), t1i = _mm256_sub_ps (ai, ci);
+                const auto t2r = _mm256_add_ps (br, dr), t2i = _mm256_add_ps (bi, di);
+                const auto t3r = _mm256_sub_ps (br, dr), t3i = _mm256_sub_ps (bi, di);
+
+                __m256 y1r, y1i, y2r, y2i, y3r, y3i;
+                complexMultiplyAvx2 (_mm256_sub_ps (t0r, t2r), _mm256_sub_ps (t0i, t2i), w2r, w2i, y2r, y2i);
+                complexMultiplyAvx2 (_mm256_add_ps (t1r, t3i),
+                                     _mm256_sub_ps (t1i, t3r),
+                                     w1r,
+                                     w1i,
+                                     y1r,
+                                     y1i); // t1 - j t3
+                complexMultiplyAvx2 (_mm256_sub_ps (t1r, t3i),
+                                     _mm256_add_ps (t1i, t3r),
+                                     w3r,
+                                     w3i,
+                                     y3r,
+                                     y3i); // t1 + j t3
+
+                _mm256_storeu_ps (yr + o, _mm256_add_ps (t0r, t2r));
+                _mm256_storeu_ps (yi + o, _mm256_add_ps (t0i, t2i));
+                _mm256_storeu_ps (yr + o + ss, y1r);
+                _mm256_storeu_ps (yi + o + ss, y1i);
+                _mm256_storeu_ps (yr + o + 2 * ss, y2r);
+                _mm256_storeu_ps (yi + o + 2 * ss, y2i);
+                _mm256_storeu_ps (yr + o + 3 * ss, y3r);
+                _mm256_storeu_ps (yi + o + 3 * ss, y3i);
+            }
+        }
+
+        _mm256_zeroupper(); // the passes after this one are SSE code: no dirty upper halves for them
+    }
+#endif
+
     /** Last pass of an odd power of two: one group of radix-8 butterflies with unit outer twiddles, as two
         radix-4 transforms (even and odd inputs) joined by the eighth roots of unity. */
     template <typename Writer>
@@ -564,6 +648,7 @@ struct PrettyFastFFT::Setup
     static constexpr int maxRadix8Size = 2048;
 
     int size;
+    bool avx2; // strided radix-4 passes on eight lanes
     std::vector<Pass> passes;
     std::vector<float> twiddles, splitCos, splitSin;
 };
@@ -578,8 +663,8 @@ FFT::Instance* PrettyFastFFT::create (int order)
 }
 
 PrettyFastFFT::PrettyFastFFT (int orderToUse)
-    : realSetup (std::make_unique<Setup> (1 << (orderToUse - 1), true))
-    , complexSetup (std::make_unique<Setup> (1 << orderToUse, false))
+    : realSetup (std::make_unique<Setup> (1 << (orderToUse - 1), true, CpuFeatures::selected()))
+    , complexSetup (std::make_unique<Setup> (1 << orderToUse, false, CpuFeatures::selected()))
     , order (orderToUse)
 {
     // The allocator's own pointer is kept just before the aligned start so the buffer can be released.
@@ -683,7 +768,7 @@ void PrettyFastFFT::forwardReal (float* data, bool onlyNonNegative) noexcept
         data[2 * k + 1] = ei + ti;
     }
 
-    if (!onlyNonNegative)
+    if (! onlyNonNegative)
     {
         for (int bin = m + 1; bin < n; ++bin)
         {

@@ -9,7 +9,8 @@ namespace Orvalen::dsp
 /** Four-lane SIMD transform for 32 points and more (SSE on x86-64, NEON on ARM).
 
     Internally the data runs in split real/imaginary arrays through self-sorting radix-4 passes, so
-    every pass reads and writes whole vectors; a real transform of N points runs as a complex one of
+    every pass reads and writes whole vectors; where CpuFeatures selects AVX2/FMA at construction, the
+    strided radix-4 passes run on eight lanes. A real transform of N points runs as a complex one of
     N/2 points plus a twiddled split. Only the ordered layouts of FFT::Instance leave this class.
 
     One work buffer and no lock: an instance must be used by one thread at a time.

@@ -9,6 +9,15 @@
     #include <xmmintrin.h>
 #endif
 
+// AVX2 kernels are built beside the baseline ones (as functions with their own target) and chosen at
+// run time, so the plug-in still runs on processors without them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    #define COILVOX_AVX2_KERNELS 1
+    #include <immintrin.h>
+#else
+    #define COILVOX_AVX2_KERNELS 0
+#endif
+
 namespace Orvalen::dsp
 {
 namespace
@@ -29,8 +38,25 @@ namespace
         return order;
     }
 
+    // The bins a vector loop left over, and bin H, whose real part sits alone at float F.
+    void multiplyAccumulateRest (
+        const float* in, const float* ir, float* out, size_t transformSize, size_t firstBin) noexcept
+    {
+        const size_t h = transformSize / 2;
+        const float *inRe = in, *inIm = in + h, *irRe = ir, *irIm = ir + h;
+        float *outRe = out, *outIm = out + h;
+
+        for (size_t k = firstBin; k < h; ++k)
+        {
+            outRe[k] += inRe[k] * irRe[k] - inIm[k] * irIm[k];
+            outIm[k] += inRe[k] * irIm[k] + inIm[k] * irRe[k];
+        }
+
+        out[transformSize] += in[transformSize] * ir[transformSize];
+    }
+
     /** out += in * ir on split spectra of F floats: H real parts, H imaginary parts, then bin H's real. */
-    void multiplyAccumulate (const float* in, const float* ir, float* out, size_t transformSize) noexcept
+    void multiplyAccumulateBaseline (const float* in, const float* ir, float* out, size_t transformSize) noexcept
     {
         const size_t h = transformSize / 2;
         const float *inRe = in, *inIm = in + h, *irRe = ir, *irIm = ir + h;
@@ -59,14 +85,35 @@ namespace
             _mm_storeu_ps (outIm + k, _mm_add_ps (_mm_loadu_ps (outIm + k), im));
         }
 #endif
-        for (; k < h; ++k)
+        multiplyAccumulateRest (in, ir, out, transformSize, k);
+    }
+
+#if COILVOX_AVX2_KERNELS
+    /** The same on eight lanes with fused multiply-adds; only called where the processor has both. */
+    __attribute__ ((target ("avx2,fma"))) void
+    multiplyAccumulateAvx2 (const float* in, const float* ir, float* out, size_t transformSize) noexcept
+    {
+        const size_t h = transformSize / 2;
+        const float *inRe = in, *inIm = in + h, *irRe = ir, *irIm = ir + h;
+        float *outRe = out, *outIm = out + h;
+        size_t k = 0;
+
+        for (; k + 8 <= h; k += 8)
         {
-            outRe[k] += inRe[k] * irRe[k] - inIm[k] * irIm[k];
-            outIm[k] += inRe[k] * irIm[k] + inIm[k] * irRe[k];
+            const auto ar = _mm256_loadu_ps (inRe + k), ai = _mm256_loadu_ps (inIm + k);
+            const auto br = _mm256_loadu_ps (irRe + k), bi = _mm256_loadu_ps (irIm + k);
+            const auto cr = _mm256_fnmadd_ps (ai, bi, _mm256_fmadd_ps (ar, br, _mm256_loadu_ps (outRe + k)));
+            const auto ci = _mm256_fmadd_ps (ai, br, _mm256_fmadd_ps (ar, bi, _mm256_loadu_ps (outIm + k)));
+            _mm256_storeu_ps (outRe + k, cr);
+            _mm256_storeu_ps (outIm + k, ci);
         }
 
-        out[transformSize] += in[transformSize] * ir[transformSize];
+        // Clean upper halves before any SSE code runs again: GCC 12 leaves them dirty across the tail
+        // call below, and then every later SSE instruction in the plug-in pays for merging them.
+        _mm256_zeroupper();
+        multiplyAccumulateRest (in, ir, out, transformSize, k);
     }
+#endif
 
     // Bins 0..H of the shared interleaved layout into the split layout (float H is bin 0's imaginary
     // part, which is 0), through a scratch of F floats.
@@ -108,6 +155,8 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
     : partBlock (nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize)))
     , transformSize (partBlock > 128 ? 2 * partBlock : 4 * partBlock)
     , fft (std::make_unique<FFT> (log2Of (transformSize)))
+    , kernels (CpuFeatures::selected())
+    , multiplyAccumulate (getMultiplyAccumulate (kernels))
 {
     // Small blocks use longer partitions (3B) so that the number of partitions, and with it the
     // per-block cost of the older segments, stays low; the input spectra are then kept for 3 blocks
@@ -139,6 +188,16 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
     }
 
     reset();
+}
+
+UniformConvolver::MultiplyAccumulate
+UniformConvolver::getMultiplyAccumulate ([[maybe_unused]] CpuFeatures::Kernels kernelsToUse) noexcept
+{
+#if COILVOX_AVX2_KERNELS
+    if (kernelsToUse == CpuFeatures::Kernels::avx2Fma)
+        return multiplyAccumulateAvx2;
+#endif
+    return multiplyAccumulateBaseline;
 }
 
 void UniformConvolver::reset() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
 
 #include <memory>
@@ -37,6 +38,15 @@ public:
     size_t getTransformSize() const noexcept { return transformSize; }
     size_t getNumPartitions() const noexcept { return irPartitions; }
 
+    /** The vector kernels picked when this convolver was built (see CpuFeatures). */
+    CpuFeatures::Kernels getKernels() const noexcept { return kernels; }
+
+    /** out += in * ir over two split spectra of F points (see above), F + 1 floats each. */
+    using MultiplyAccumulate = void (*) (const float* in, const float* ir, float* out, size_t transformSize) noexcept;
+
+    /** The spectrum multiply-accumulate for the given kernels; exposed for benchmarks. */
+    static MultiplyAccumulate getMultiplyAccumulate (CpuFeatures::Kernels kernels) noexcept;
+
 private:
     void forwardToSplit (float* data) noexcept;
     void splitToShared (float* data) noexcept;
@@ -47,6 +57,8 @@ private:
 
     size_t partBlock, transformSize;
     std::unique_ptr<FFT> fft;
+    CpuFeatures::Kernels kernels;
+    MultiplyAccumulate multiplyAccumulate; // chosen once here: the spectra's products are most of the work
     size_t irPartitions, inputSlots;
     size_t slotIndex = 0, fillPos = 0;
     size_t accumulatedPartitions = 0; // older partitions already summed into specAcc for the next frame

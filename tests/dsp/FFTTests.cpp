@@ -1,3 +1,4 @@
+#include "dsp/CpuFeatures.h"
 #include "dsp/FFT.h"
 #include "dsp/FFTFallback.h"
 #include "dsp/PrettyFastFFT.h"
@@ -331,4 +332,58 @@ TEST (FFTDeathTest, ExitWhileAnotherThreadBuildsTransformsIsClean)
         setenv ("ASAN_OPTIONS", saved.c_str(), 1);
     else
         unsetenv ("ASAN_OPTIONS");
+}
+
+//==============================================================================
+// The eight-lane passes against the four-lane ones at every size they take part in: the same numbers
+// up to the fused multiply-adds' rounding, in both directions and for real and complex transforms.
+TEST (FFT, AvxAndBaselineKernelsAgree)
+{
+    using Orvalen::dsp::CpuFeatures;
+    if (! CpuFeatures::hasAvx2Fma() || CpuFeatures::selected() != CpuFeatures::Kernels::avx2Fma)
+        GTEST_SKIP() << "no AVX2/FMA on this processor, or COILVOX_FORCE_SSE2 is set";
+
+    for (int order = 5; order <= 16; ++order)
+    {
+        const size_t n = (size_t) 1 << order;
+        std::unique_ptr<FFT> baseline;
+        {
+            const CpuFeatures::ScopedBaseline forced;
+            baseline = std::make_unique<FFT> (order);
+        }
+        const FFT fast (order);
+        const auto input = randomFloats (2 * n, 40u + (unsigned) order);
+
+        auto compare = [&] (const std::vector<float>& a, const std::vector<float>& b, const char* what)
+        {
+            float peak = 0.0f, worst = 0.0f;
+            for (size_t i = 0; i < a.size(); ++i)
+            {
+                peak = std::max (peak, std::abs (a[i]));
+                worst = std::max (worst, std::abs (a[i] - b[i]));
+            }
+            EXPECT_LE (worst, 1.0e-6f * peak) << what << ", order " << order;
+        };
+
+        std::vector<float> realA (input), realB (input);
+        baseline->forwardReal (realA.data(), false);
+        fast.forwardReal (realB.data(), false);
+        compare (realA, realB, "forward real");
+
+        baseline->inverseReal (realA.data());
+        fast.inverseReal (realB.data());
+        compare (realA, realB, "inverse real");
+
+        for (bool backward : { false, true })
+        {
+            std::vector<float> complexA (input.size()), complexB (input.size());
+            baseline->transformComplex (reinterpret_cast<const FFT::Complex*> (input.data()),
+                                        reinterpret_cast<FFT::Complex*> (complexA.data()),
+                                        backward);
+            fast.transformComplex (reinterpret_cast<const FFT::Complex*> (input.data()),
+                                   reinterpret_cast<FFT::Complex*> (complexB.data()),
+                                   backward);
+            compare (complexA, complexB, backward ? "backward complex" : "forward complex");
+        }
+    }
 }
