@@ -8,8 +8,8 @@ constexpr float mixExponent = 1.5f;
 void GlobalMix::prepare (double newSampleRate, int maximumBlockSize, float longestDelaySamples, float delaySamples)
 {
     sampleRate = newSampleRate;
-    dryLine.setMaximumDelayInSamples ((int) std::ceil (longestDelaySamples) + 4);
-    dryLine.prepare ({ sampleRate, (juce::uint32) maximumBlockSize, 2 });
+    dryLine.prepare (2, (int) std::ceil (longestDelaySamples) + 4, maximumBlockSize);
+    dryLine.reset();
     dryLine.setDelay (delaySamples);
     mixRamp.reset (sampleRate, rampSeconds);
 }
@@ -23,16 +23,7 @@ void GlobalMix::reset() noexcept
 void GlobalMix::process (juce::AudioBuffer<float>& host, const juce::AudioBuffer<float>& unit, int n) noexcept
 {
     // The dry path is the host input, untouched by the engine and as late as the unit's signal.
-    for (int c = 0; c < host.getNumChannels(); ++c)
-    {
-        auto* data = host.getWritePointer (c);
-
-        for (int i = 0; i < n; ++i)
-        {
-            dryLine.pushSample (c, data[i]);
-            data[i] = dryLine.popSample (c);
-        }
-    }
+    dryLine.process (host, n);
 
     const int unitChannels = unit.getNumChannels();
     const auto mixSample = [&] (int i, float m)

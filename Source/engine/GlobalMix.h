@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/RingDelay.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** The global mix: the host's input, delayed to meet the unit's signal, against the unit's signal,
     on 1.5-power curves. Audio thread. */
@@ -31,5 +33,5 @@ public:
 private:
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> mixRamp;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> dryLine;
+    RingDelay dryLine;
 };

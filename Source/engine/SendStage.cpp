@@ -8,13 +8,12 @@ void SendStage::prepare (double newSampleRate, int maximumBlockSize, int numChan
     altSend.setSize (numChannels, maximumBlockSize);
     altSend.clear();
 
-    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
     const int capacity = (int) (maxPreDelayMs * sampleRate / 1000.0 + 10.0);
 
     for (auto* line : { &line1, &line2 })
     {
-        line->setMaximumDelayInSamples (capacity);
-        line->prepare (spec);
+        line->prepare (numChannels, capacity, maximumBlockSize);
+        line->reset();
     }
 
     reset();
@@ -45,7 +44,7 @@ void SendStage::setPreDelay (int milliseconds) noexcept
     // The new delay goes into the quieter line and fades in while the other fades out.
     const bool useFirst = gain1.getCurrentValue() < gain2.getCurrentValue();
     auto& line = useFirst ? line1 : line2;
-    line.setDelay (milliseconds < 0 ? 0.0f : (float) juce::jmin (samples, line.getMaximumDelayInSamples()));
+    line.setDelay (milliseconds < 0 ? 0.0f : (float) juce::jmin (samples, line.getMaximumDelaySamples()));
     gain1.setTargetValue (useFirst ? 1.0f : 0.0f);
     gain2.setTargetValue (useFirst ? 0.0f : 1.0f);
 }
@@ -72,9 +71,8 @@ void SendStage::process (const juce::AudioBuffer<float>& input, juce::AudioBuffe
     BufferOps::setLength (altSend, n);
     BufferOps::copyMapped (altSend, send, n);
 
-    juce::dsp::AudioBlock<float> sendBlock (send), altBlock (altSend);
-    line1.process (juce::dsp::ProcessContextReplacing<float> (sendBlock));
-    line2.process (juce::dsp::ProcessContextReplacing<float> (altBlock));
+    line1.process (send, n);
+    line2.process (altSend, n);
 
     BufferOps::applyRamp (gain1, send, n);
     BufferOps::applyRamp (gain2, altSend, n);

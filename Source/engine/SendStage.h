@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/RingDelay.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
 
 /** The reverb send: the send amount's pot law, then the pre-delay as two lines that crossfade when
     the delay changes, so the audible line's delay never jumps. Audio thread. */
@@ -46,7 +48,7 @@ public:
 private:
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> sendRamp, gain1, gain2;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line1, line2;
+    RingDelay line1, line2;
     juce::AudioBuffer<float> altSend;
     int appliedPreDelayMs = -1;
 };

@@ -21,11 +21,10 @@ void SpringPath::prepare (double newSampleRate, int maximumBlockSize, int numCha
 
     convolver.prepare (sampleRate, maximumBlockSize, numChannels);
 
-    const juce::dsp::ProcessSpec spec{ sampleRate, (juce::uint32) maximumBlockSize, (juce::uint32) numChannels };
-    widthLine.setMaximumDelayInSamples ((int) (widthDelayMs * sampleRate / 1000.0 + 10.0));
-    widthLine.prepare (spec);
+    widthLine.prepare (numChannels, (int) (widthDelayMs * sampleRate / 1000.0 + 10.0), maximumBlockSize);
+    widthLine.reset();
     widthLine.setDelay (
-        (float) juce::jmin (widthDelayMs * sampleRate / 1000.0, (double) widthLine.getMaximumDelayInSamples()));
+        (float) juce::jmin (widthDelayMs * sampleRate / 1000.0, (double) widthLine.getMaximumDelaySamples()));
 
     highPass.sampleRate = (float) sampleRate;
     highPass.setParameters (50.0f, 0.71f, 0.0f);
@@ -63,8 +62,7 @@ void SpringPath::runWidthCopy (juce::AudioBuffer<float>& send, int n) noexcept
 {
     BufferOps::setLength (widthCopy, n);
     BufferOps::copyMapped (widthCopy, send, n);
-    juce::dsp::AudioBlock<float> block (widthCopy);
-    widthLine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    widthLine.process (widthCopy, n);
     widthCopy.applyGain (1, 0, n, -1.0f);
 
     for (int c = 0; c < 2; ++c)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "dsp/Convolver.h"
+#include "engine/RingDelay.h"
 #include "engine/TwoPoleHighPassFilter.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 
@@ -53,7 +54,7 @@ private:
     double sampleRate = 44100.0;
     std::array<juce::SmoothedValue<float>, 3> preGain, postDrive;
     TwoPoleHighPassFilter highPass;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> widthLine;
+    RingDelay widthLine;
     juce::AudioBuffer<float> widthCopy;
     Orvalen::dsp::Convolver convolver{ 0, headSamples };
 };
