@@ -8,14 +8,30 @@ void BiquadFilter::processBlock (juce::AudioBuffer<float>& buffer) noexcept
     const int channels = juce::jmin (2, buffer.getNumChannels());
 
     for (int c = 0; c < channels; ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            processSample (data[i], c);
-    }
+        processChannel (buffer.getWritePointer (c), buffer.getNumSamples(), c);
 
     buffer.setNotClear();
+}
+
+void BiquadFilter::processChannel (float* data, int n, int channel) noexcept
+{
+    float sx1 = x1[channel], sx2 = x2[channel], sy1 = y1[channel], sy2 = y2[channel];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = data[i];
+        const float y = b0 * x + b1 * sx1 + b2 * sx2 - a1 * sy1 - a2 * sy2;
+        sx2 = sx1;
+        sx1 = x;
+        sy2 = sy1;
+        sy1 = y;
+        data[i] = y;
+    }
+
+    x1[channel] = sx1;
+    x2[channel] = sx2;
+    y1[channel] = sy1;
+    y2[channel] = sy2;
 }
 
 void BiquadFilter::setCoefficients (float nb0, float nb1, float nb2, float na0, float na1, float na2) noexcept

@@ -28,6 +28,10 @@ public:
         sample = y;
     }
 
+    /** Filters n samples of channel 0 or 1 in place; the same samples as processSample one by one,
+        with the state held in registers rather than re-read for every sample. */
+    void processChannel (float* data, int n, int channel) noexcept;
+
     /** Filters the first two channels of the buffer in place and marks it as not silent. */
     void processBlock (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -147,9 +147,42 @@ void ChannelStrip::processAt (Oversampler& oversampler, juce::AudioBuffer<float>
     auto block = oversampler.processSamplesUp (inputBlock);
     const auto upLength = block.getNumSamples();
 
+    const auto shape = [] (size_t x, float sample)
+    {
+        return x == 2 ? WaveShapers::channelC (sample) * channelCTrim
+                      : WaveShapers::tube (sample, tubeSlope[x], tubeOffset[x]);
+    };
+
     // Channels A, B and C in series: a channel that is on replaces the signal by its driven version.
     for (size_t x = 0; x < 3; ++x)
     {
+        const bool settled = ! (driveGain[x].isSmoothing() || wetGain[x].isSmoothing() || passGain[x].isSmoothing());
+
+        if (settled && wetGain[x].getGainLinear() == 0.0f && passGain[x].getGainLinear() == 1.0f)
+        {
+            // An idle channel passes the signal and adds its shaper's constant output for silence.
+            if (const float rest = shape (x, 0.0f); rest != 0.0f)
+                block.add (rest);
+
+            continue;
+        }
+
+        if (settled && wetGain[x].getGainLinear() == 1.0f && passGain[x].getGainLinear() == 0.0f)
+        {
+            // A channel that is on replaces the signal in place.
+            const float drive = driveGain[x].getGainLinear();
+
+            for (size_t c = 0; c < block.getNumChannels(); ++c)
+            {
+                auto* data = block.getChannelPointer (c);
+
+                for (size_t i = 0; i < upLength; ++i)
+                    data[i] = shape (x, data[i] * drive);
+            }
+
+            continue;
+        }
+
         auto driven = juce::dsp::AudioBlock<float> (scratch).getSubBlock (0, upLength);
         driven.copyFrom (block);
         driveGain[x].process (juce::dsp::ProcessContextReplacing<float> (driven));
@@ -161,8 +194,7 @@ void ChannelStrip::processAt (Oversampler& oversampler, juce::AudioBuffer<float>
             auto* data = driven.getChannelPointer (c);
 
             for (size_t i = 0; i < upLength; ++i)
-                data[i] = x == 2 ? WaveShapers::channelC (data[i]) * channelCTrim
-                                 : WaveShapers::tube (data[i], tubeSlope[x], tubeOffset[x]);
+                data[i] = shape (x, data[i]);
         }
 
         block.add (driven);

@@ -114,9 +114,9 @@ void UnitMixAndTone::tone (juce::AudioBuffer<float>& send, const Tone& settings,
         0.71f,
         0.0f);
 
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-            lowPass.processSample (send.getWritePointer (c)[i], c);
+    // Each filter keeps a state per channel, so a channel can run through a whole block at once.
+    for (int c = 0; c < channels; ++c)
+        lowPass.processChannel (send.getWritePointer (c), n, c);
 
     // The shelf and peak take these linear factors as their dB arguments: the unit's voicing.
     const float shelfArgument = std::pow (10.0f, 27.0f * settings.positive / 20.0f);
@@ -124,23 +124,18 @@ void UnitMixAndTone::tone (juce::AudioBuffer<float>& send, const Tone& settings,
     shelf.setParameters (6500.0f, 0.25f, shelfArgument <= -100.0f ? 0.0f : shelfArgument);
     peak.setParameters (1000.0f, 0.4f, peakArgument <= -100.0f ? 0.0f : peakArgument);
 
-    for (int i = 0; i < n; ++i)
+    for (int c = 0; c < channels; ++c)
     {
-        for (int c = 0; c < channels; ++c)
-        {
-            auto& sample = send.getWritePointer (c)[i];
-            shelf.processSample (sample, c);
-            peak.processSample (sample, c);
-        }
+        shelf.processChannel (send.getWritePointer (c), n, c);
+        peak.processChannel (send.getWritePointer (c), n, c);
     }
 
     airShelf.processBlock (send);
 
     channelPeak.setParameters (1200.0f, 0.5f, std::pow (10.0f, -1.0f * settings.channelBPeak / 20.0f));
 
-    for (int i = 0; i < n; ++i)
-        for (int c = 0; c < channels; ++c)
-            channelPeak.processSample (send.getWritePointer (c)[i], c);
+    for (int c = 0; c < channels; ++c)
+        channelPeak.processChannel (send.getWritePointer (c), n, c);
 
     BufferOps::applyRamp (outputRamp, send, n);
 }
