@@ -153,7 +153,7 @@ int main()
                          view,
                          cold,
                          coldCpu,
-                         view == 0 ? " unpacks the simple view" : " unpacks the advanced panel too",
+                         view == 0 ? " (the simple view's pictures)" : " (the advanced panel's too)",
                          median (warm),
                          openRss / 1024.0,
                          before / 1024.0);

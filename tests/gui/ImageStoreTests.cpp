@@ -79,7 +79,7 @@ TEST (ImageStore, EveryPictureUnpacksToThePixelsItsPngDecodedTo)
     }
 }
 
-TEST (ImageStore, APictureAskedForWhileItUnpacksInTheBackgroundComesBackWhole)
+TEST (ImageStore, ConcurrentUnpackingHandsOverWholePictures)
 {
     // Nothing else holds these, so the cache forgets them and they are unpacked anew.
     juce::ImageCache::releaseUnusedImages();
