@@ -108,12 +108,19 @@ void PluginBodyAdvanced::parentHierarchyChanged()
         loadImages();
 }
 
+void PluginBodyAdvanced::prefetchImages()
+{
+    ImageStore::prefetch ({ "advancedBackground", "toneFaderStrip", "mixFaderStrip", "smallKnobStrip" });
+}
+
 void PluginBodyAdvanced::loadImages()
 {
     if (imagesLoaded)
         return;
 
     imagesLoaded = true;
+    // Every strip's bands queued at once keep all cores busy through the requests below.
+    prefetchImages();
     advancedBackground = ImageStore::get ("advancedBackground");
     decayCapImage = ImageStore::get ("decayCapImage");
     smallKnobStrip = ImageStore::get ("smallKnobStrip");

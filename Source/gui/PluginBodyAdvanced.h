@@ -26,6 +26,9 @@ public:
     void loadImages();
     bool areImagesLoaded() const { return imagesLoaded; }
 
+    /** Starts unpacking the panel's large pictures in the background, for an editor about to show it. */
+    static void prefetchImages();
+
     /** The pre-delay read-out: the value in plain decimal form followed by "ms". */
     static juce::String preDelayReadoutText (double valueMs);
 

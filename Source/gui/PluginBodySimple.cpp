@@ -103,6 +103,17 @@ PluginBodySimple::PluginBodySimple (VantorraCoilvoxAudioProcessor& p)
     setSize ((int) width, (int) height);
 }
 
+void PluginBodySimple::prefetchImages()
+{
+    // The strips and the background the constructor asks for; the small pictures unpack at once.
+    ImageStore::prefetch ({ "simpleBackground",
+                            "channelFaderStrip",
+                            "reverbFaderStrip",
+                            "inputTrimStrip",
+                            "outputTrimStrip",
+                            "meterStrip" });
+}
+
 PluginBodySimple::~PluginBodySimple()
 {
     inputReadout.setLookAndFeel (nullptr);

@@ -23,6 +23,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Starts unpacking the panel's large pictures in the background, for an editor about to build it. */
+    static void prefetchImages();
+
     /** The trim wheels' read-out: the value rounded half to even with "dB", or "-inf dB" at -69 and
         below. */
     static juce::String trimReadoutText (double valueDb);

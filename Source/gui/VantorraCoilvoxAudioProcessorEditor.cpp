@@ -9,12 +9,25 @@ namespace
 const juce::Identifier presetInfoType ("previousPresetInfo");
 const juce::Identifier presetFilePathKey ("PRES_FILE_PATH");
 const juce::Identifier presetChangedKey ("PRES_CHANGED");
+
+/** Starts unpacking the pictures of the view about to open before anything else is built, so that the
+    background threads have them ready, or nearly, when the bodies ask. */
+VantorraCoilvoxAudioProcessor& prefetchImagesFor (VantorraCoilvoxAudioProcessor& p)
+{
+    if (p.guiState == 0 || p.guiState == 1)
+        PluginBodySimple::prefetchImages();
+
+    if (p.guiState == 1)
+        PluginBodyAdvanced::prefetchImages();
+
+    return p;
+}
 } // namespace
 
 VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (VantorraCoilvoxAudioProcessor& p,
                                                                           const juce::File& settingsFolder,
                                                                           const juce::URL& versionUrl)
-    : OV::PluginEditorBase<VantorraCoilvoxAudioProcessor> (p, "VantorraCoilvox", settingsFolder)
+    : OV::PluginEditorBase<VantorraCoilvoxAudioProcessor> (prefetchImagesFor (p), "VantorraCoilvox", settingsFolder)
 {
     // Copy-constructed, then moved: the framework's copy assignment of a URL hands memcpy a null
     // pointer for the empty post data (undefined behaviour).
