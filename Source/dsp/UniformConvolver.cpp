@@ -435,9 +435,12 @@ void UniformConvolver::processSpreadFrames (const float* in,
 
         fillPos += chunk;
 
-        // Step s falls due once s / steps of the frame has arrived: the first with the frame's first
-        // samples, the last a step's share before the boundary, which then only swaps buffers.
-        runSpreadStepsUpTo (std::min (steps, steps * fillPos / partBlock + 1), firstPartitionHere);
+        // Step s falls due once (s + lag) / steps of the frame has arrived, the last a step's share or
+        // less before the boundary, which then only swaps buffers. A tail runs half a step behind its
+        // first partition's convolver, whose frames start with its own, so their transforms fall apart.
+        const size_t lagHalves = firstPartitionConvolver != nullptr ? 1 : 0;
+        runSpreadStepsUpTo (std::min (steps, (2 * steps * fillPos / partBlock + 2 - lagHalves) / 2),
+                            firstPartitionHere);
 
         if (fillPos == partBlock)
         {
