@@ -39,7 +39,7 @@ struct Options
 
 struct BlockTime
 {
-    double microseconds;
+    double microseconds, cpuMicroseconds; // wall time, and the time the thread really ran
     long index;
 };
 
@@ -57,6 +57,15 @@ long long monotonicNanoseconds()
 {
     timespec now{};
     clock_gettime (CLOCK_MONOTONIC, &now);
+    return nanosecondsOf (now);
+}
+
+// Wall time minus this counter is time the guest's scheduler kept the thread off the processor; time a
+// virtual machine's host takes away still counts as the thread's.
+long long threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
     return nanosecondsOf (now);
 }
 
@@ -171,6 +180,7 @@ RunResult runPaced (const Options& options, bool automate)
             block.copyFrom (c, 0, source, c, readPos, options.blockSize);
         readPos += options.blockSize;
 
+        const long long cpuStart = threadCpuNanoseconds();
         const long long start = monotonicNanoseconds();
 
         if (automate && b % automationIntervalBlocks == 0)
@@ -178,10 +188,12 @@ RunResult runPaced (const Options& options, bool automate)
 
         processor->processBlock (block, midi);
         const long long end = monotonicNanoseconds();
+        const long long cpuEnd = threadCpuNanoseconds();
 
         if (b >= warmBlocks)
         {
-            result.blocks.push_back ({ 1.0e-3 * (double) (end - start), b - warmBlocks });
+            result.blocks.push_back (
+                { 1.0e-3 * (double) (end - start), 1.0e-3 * (double) (cpuEnd - cpuStart), b - warmBlocks });
             if (start - due >= periodNanoseconds)
                 ++result.lateStarts;
         }
@@ -202,32 +214,41 @@ double percentileOf (const std::vector<double>& sorted, double fraction)
 void report (const char* name, const RunResult& result, const Options& options, size_t automatedParameters)
 {
     const double periodMicroseconds = 1.0e6 * options.blockSize / sampleRate;
-    std::vector<double> sorted;
-    sorted.reserve (result.blocks.size());
-    double sum = 0.0;
+    std::vector<double> wall, cpu;
+    double wallSum = 0.0, cpuSum = 0.0;
 
     for (const auto& b : result.blocks)
     {
-        sorted.push_back (b.microseconds);
-        sum += b.microseconds;
+        wall.push_back (b.microseconds);
+        cpu.push_back (b.cpuMicroseconds);
+        wallSum += b.microseconds;
+        cpuSum += b.cpuMicroseconds;
     }
 
-    std::sort (sorted.begin(), sorted.end());
-    const auto show = [&] (const char* label, double us)
-    { std::printf ("  %-6s %8.1f us  %5.1f %%\n", label, us, 100.0 * us / periodMicroseconds); };
+    std::sort (wall.begin(), wall.end());
+    std::sort (cpu.begin(), cpu.end());
+    const auto show = [&] (const char* label, double wallUs, double cpuUs)
+    {
+        std::printf ("  %-6s %8.1f us  %5.1f %%   on-CPU %8.1f us  %5.1f %%\n",
+                     label,
+                     wallUs,
+                     100.0 * wallUs / periodMicroseconds,
+                     cpuUs,
+                     100.0 * cpuUs / periodMicroseconds);
+    };
 
     std::printf ("%s (%s; %zu parameters automated; %zu blocks of %d, period %.1f us; %ld late starts)\n",
                  name,
                  result.priorityNote.c_str(),
                  automatedParameters,
-                 sorted.size(),
+                 wall.size(),
                  options.blockSize,
                  periodMicroseconds,
                  result.lateStarts);
-    show ("mean", sum / (double) sorted.size());
-    show ("p99", percentileOf (sorted, 0.99));
-    show ("p99.9", percentileOf (sorted, 0.999));
-    show ("max", sorted.back());
+    show ("mean", wallSum / (double) wall.size(), cpuSum / (double) cpu.size());
+    show ("p99", percentileOf (wall, 0.99), percentileOf (cpu, 0.99));
+    show ("p99.9", percentileOf (wall, 0.999), percentileOf (cpu, 0.999));
+    show ("max", wall.back(), cpu.back());
 
     // The worst blocks with their place in the spring tail's frame of 8192 samples, which shows at once
     // whether they line up with its boundary.
@@ -239,10 +260,11 @@ void report (const char* name, const RunResult& result, const Options& options, 
                        [] (const BlockTime& a, const BlockTime& b) { return a.microseconds > b.microseconds; });
 
     for (size_t i = 0; i < listed; ++i)
-        std::printf ("  worst %2zu: block %7ld  %8.1f us  (sample %% 8192 = %ld)\n",
+        std::printf ("  worst %2zu: block %7ld  %8.1f us (on-CPU %6.1f)  sample %% 8192 = %ld\n",
                      i + 1,
                      worst[i].index,
                      worst[i].microseconds,
+                     worst[i].cpuMicroseconds,
                      (worst[i].index * options.blockSize) % 8192);
 }
 
