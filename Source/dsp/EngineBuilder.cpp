@@ -1,7 +1,9 @@
 #include "dsp/EngineBuilder.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace Orvalen::dsp
 {
@@ -9,7 +11,7 @@ namespace
 {
     bool ratesMatch (double a, double b)
     {
-        if (!std::isfinite (a) || !std::isfinite (b))
+        if (! std::isfinite (a) || ! std::isfinite (b))
             return false;
 
         const double difference = std::abs (a - b);
@@ -83,6 +85,20 @@ namespace
         resampler.getNextAudioBlock (juce::AudioSourceChannelInfo (&out, 0, outLength));
         return out;
     }
+
+    /** A convolver delayed by delaySamples: its block is the largest power of two within the delay, and
+        what remains of the delay becomes leading zeros of its response. Its transforms are spread over
+        its frames, so the tail's long frames never land in one audio block. */
+    std::unique_ptr<UniformConvolver> makeTail (const float* response, size_t numSamples, size_t delaySamples)
+    {
+        const size_t block = nextPowerOfTwo (delaySamples + 1) / 2;
+        std::vector<float> delayed (delaySamples - block + numSamples, 0.0f);
+        std::copy (response, response + numSamples, delayed.end() - (ptrdiff_t) numSamples);
+        return std::make_unique<UniformConvolver> (delayed.data(),
+                                                   delayed.size(),
+                                                   block,
+                                                   UniformConvolver::Schedule::spread);
+    }
 } // namespace
 
 //==============================================================================
@@ -130,7 +146,7 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
 {
     juce::AudioBuffer<float> ir (storedIR);
 
-    if (!ratesMatch (irSampleRate, spec.sampleRate))
+    if (! ratesMatch (irSampleRate, spec.sampleRate))
         ir = resample (std::move (ir), irSampleRate, spec.sampleRate);
 
     if (normaliseLevel)
@@ -170,15 +186,13 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
             continue;
         }
 
-        // The tail's delay equals its offset into the IR, so head and tail join without a gap.
+        // The tail's delay equals its offset into the IR plus the head's latency, so head and tail join
+        // without a gap.
         const size_t headSize = std::min (length, (size_t) headLength);
         heads.push_back (std::make_unique<UniformConvolver> (x, headSize, maxBufferSize));
 
         if (headSize < length)
-            tails.push_back (
-                std::make_unique<UniformConvolver> (x + headSize,
-                                                    length - headSize,
-                                                    (size_t) headLength + (zeroLatency ? 0 : maxBufferSize)));
+            tails.push_back (makeTail (x + headSize, length - headSize, headSize + (zeroLatency ? 0 : maxBufferSize)));
     }
 
     return std::make_unique<EngineSet> (std::move (heads),

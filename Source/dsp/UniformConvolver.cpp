@@ -151,7 +151,7 @@ namespace
 } // namespace
 
 //==============================================================================
-UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, size_t maximumBlockSize)
+UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, size_t maximumBlockSize, Schedule schedule)
     : partBlock (nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize)))
     , transformSize (partBlock > 128 ? 2 * partBlock : 4 * partBlock)
     , fft (std::make_unique<FFT> (log2Of (transformSize)))
@@ -170,6 +170,8 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
     specOut.assign (spectrumFloats, 0.0f);
     specAcc.assign (spectrumFloats, 0.0f);
     carry.assign (transformSize, 0.0f);
+    frameDone.assign (transformSize, 0.0f);
+    spreadOut.assign (spectrumFloats, 0.0f);
     inputSpectra.assign (inputSlots, std::vector<float> (spectrumFloats, 0.0f));
     irSpectra.assign (irPartitions, std::vector<float> (spectrumFloats, 0.0f));
     scratch.assign (transformSize + 2, 0.0f);
@@ -186,6 +188,10 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
         partitionFFT.forwardReal (spectrum.data(), true);
         interleavedToSplit (spectrum.data(), scratch.data(), transformSize);
     }
+
+    // Two blocks of half the size make the delay of one block, with a frame of slack for spreading.
+    if (schedule == Schedule::spread && partBlock >= 2)
+        firstPartition = std::make_unique<UniformConvolver> (impulse, std::min (partLength, numSamples), partBlock / 2);
 
     reset();
 }
@@ -206,6 +212,8 @@ void UniformConvolver::reset() noexcept
     std::fill (carry.begin(), carry.end(), 0.0f);
     std::fill (specAcc.begin(), specAcc.end(), 0.0f);
     std::fill (specOut.begin(), specOut.end(), 0.0f);
+    std::fill (frameDone.begin(), frameDone.end(), 0.0f);
+    std::fill (spreadOut.begin(), spreadOut.end(), 0.0f);
 
     for (auto& spectrum : inputSpectra)
         std::fill (spectrum.begin(), spectrum.end(), 0.0f);
@@ -213,6 +221,10 @@ void UniformConvolver::reset() noexcept
     slotIndex = 0;
     fillPos = 0;
     accumulatedPartitions = 0;
+    spreadSteps = 0;
+
+    if (firstPartition != nullptr)
+        firstPartition->reset();
 }
 
 //==============================================================================
@@ -249,12 +261,17 @@ void UniformConvolver::multiplyCurrentSegment (const float* segment) noexcept
     fft->inverseReal (specOut.data());
 }
 
-void UniformConvolver::endOfFrame() noexcept
+void UniformConvolver::overlapIntoCarry (float* frame) noexcept
 {
     // Overlap-add: what reaches past this block is carried into the next ones.
     const size_t b = partBlock, f = transformSize;
-    add (specOut.data() + b, carry.data() + b, f - 2 * b);
-    std::copy (specOut.begin() + (ptrdiff_t) b, specOut.begin() + (ptrdiff_t) f, carry.begin());
+    add (frame + b, carry.data() + b, f - 2 * b);
+    std::copy (frame + b, frame + f, carry.begin());
+}
+
+void UniformConvolver::endOfFrame() noexcept
+{
+    overlapIntoCarry (specOut.data());
     slotIndex = slotIndex == 0 ? inputSlots - 1 : slotIndex - 1;
 }
 
@@ -310,6 +327,12 @@ void UniformConvolver::accumulateOlderSegmentsUpTo (size_t partitionsDone) noexc
 
 void UniformConvolver::processDelayed (const float* in, float* out, size_t numSamples) noexcept
 {
+    if (firstPartition != nullptr)
+    {
+        processSpreadFrames (in, out, numSamples, firstPartition.get());
+        return;
+    }
+
     const size_t olderPartitions = irPartitions - 1;
 
     while (numSamples > 0)
@@ -334,6 +357,99 @@ void UniformConvolver::processDelayed (const float* in, float* out, size_t numSa
             add (specOut.data(), carry.data(), partBlock);
             std::fill (frameIn.begin(), frameIn.end(), 0.0f);
             endOfFrame();
+            fillPos = 0;
+        }
+
+        in += chunk;
+        out += chunk;
+        numSamples -= chunk;
+    }
+}
+
+//==============================================================================
+void UniformConvolver::processSpread (const float* in, float* out, size_t numSamples) noexcept
+{
+    processSpreadFrames (in, out, numSamples, nullptr);
+}
+
+void UniformConvolver::runSpreadStepsUpTo (size_t stepsDue, size_t firstPartitionHere) noexcept
+{
+    // Step 0 transforms the segment completed at the last boundary, the next steps multiply the
+    // partitions from firstPartitionHere on with their segments, and the last transforms the sum back and
+    // overlaps it: the output of the next frame, ready in specAcc before this frame ends.
+    const size_t step = inputSlots / irPartitions;
+    const size_t latest = slotIndex + 1 == inputSlots ? 0 : slotIndex + 1;
+    const size_t products = irPartitions - firstPartitionHere;
+    const auto spectrumEnd = specAcc.begin() + (ptrdiff_t) transformSize + 1;
+
+    for (; spreadSteps < stepsDue; ++spreadSteps)
+    {
+        if (spreadSteps == 0)
+        {
+            auto& segment = inputSpectra[latest];
+            std::copy (frameDone.begin(), frameDone.end(), segment.begin());
+            forwardToSplit (segment.data());
+            std::fill (specAcc.begin(), spectrumEnd, 0.0f);
+        }
+        else if (spreadSteps <= products)
+        {
+            // Partition i meets the segment i * step frames older than the latest; when the first
+            // partition runs elsewhere the output is due a frame earlier, so each meets one a frame younger.
+            const size_t i = firstPartitionHere + spreadSteps - 1;
+            const size_t index = (latest + i * step - firstPartitionHere) % inputSlots;
+            multiplyAccumulate (inputSpectra[index].data(), irSpectra[i].data(), specAcc.data(), transformSize);
+        }
+        else
+        {
+            splitToShared (specAcc.data());
+            fft->inverseReal (specAcc.data());
+            add (specAcc.data(), carry.data(), partBlock);
+            overlapIntoCarry (specAcc.data());
+        }
+    }
+}
+
+void UniformConvolver::processSpreadFrames (const float* in,
+                                            float* out,
+                                            size_t numSamples,
+                                            UniformConvolver* firstPartitionConvolver) noexcept
+{
+    const size_t firstPartitionHere = firstPartitionConvolver != nullptr ? 1 : 0;
+    const size_t steps = irPartitions - firstPartitionHere + 2;
+
+    while (numSamples > 0)
+    {
+        const size_t chunk = std::min (numSamples, partBlock - fillPos);
+        const float* played = spreadOut.data() + fillPos;
+        std::copy (in, in + chunk, frameIn.begin() + (ptrdiff_t) fillPos);
+
+        if (firstPartitionConvolver != nullptr)
+        {
+            firstPartitionConvolver->processSpread (in, out, chunk);
+            add (out, played, chunk);
+        }
+        else
+        {
+            std::copy (played, played + chunk, out);
+        }
+
+        fillPos += chunk;
+
+        // Step s falls due once (s + lag) / steps of the frame has arrived, the last a step's share or
+        // less before the boundary, which then only swaps buffers. A tail runs half a step behind its
+        // first partition's convolver, whose frames start with its own, so their transforms fall apart.
+        const size_t lagHalves = firstPartitionConvolver != nullptr ? 1 : 0;
+        runSpreadStepsUpTo (std::min (steps, (2 * steps * fillPos / partBlock + 2 - lagHalves) / 2),
+                            firstPartitionHere);
+
+        if (fillPos == partBlock)
+        {
+            // The segment just completed goes into the oldest segment's slot at the next frame's first
+            // step, once that slot's last product is done.
+            std::swap (specAcc, spreadOut);
+            std::swap (frameIn, frameDone);
+            slotIndex = slotIndex == 0 ? inputSlots - 1 : slotIndex - 1;
+            spreadSteps = 0;
             fillPos = 0;
         }
 

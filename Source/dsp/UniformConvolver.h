@@ -20,8 +20,18 @@ namespace Orvalen::dsp
 class UniformConvolver
 {
 public:
+    /** When to do the work of a frame in processDelayed. */
+    enum class Schedule
+    {
+        atBoundary, // the products of the older partitions spread over the frame, the transforms at its end
+        spread      // everything spread over the frame; for blocks of 2 and more (see processDelayed)
+    };
+
     /** Allocates everything and transforms the IR partitions; not for the audio thread. */
-    UniformConvolver (const float* impulse, size_t numSamples, size_t maximumBlockSize);
+    UniformConvolver (const float* impulse,
+                      size_t numSamples,
+                      size_t maximumBlockSize,
+                      Schedule schedule = Schedule::atBoundary);
 
     /** Clears all signal state; never allocates. */
     void reset() noexcept;
@@ -30,9 +40,18 @@ public:
     void process (const float* in, float* out, size_t numSamples) noexcept;
 
     /** Convolution delayed by exactly B samples; in may equal out. The products of the older partitions
-        are accumulated gradually as samples arrive, so only the newest segment's transform, product and
-        inverse transform fall on the frame boundary. */
+        are accumulated gradually as samples arrive. With Schedule::atBoundary the newest segment's
+        transform, product and inverse transform fall on the frame boundary. With Schedule::spread the
+        older partitions need nothing of the newest segment, so their transforms run during the frame
+        too, and the first partition runs in a convolver of half the block, two of its blocks late
+        (processSpread): no block carries a transform of the whole frame. */
     void processDelayed (const float* in, float* out, size_t numSamples) noexcept;
+
+    /** Convolution delayed by exactly 2B samples; in may equal out. With a frame of slack, all the work
+        for a frame (the forward transform of the last complete segment, the products of every partition
+        and the inverse transform with its overlap) is spread over the next frame in step with the
+        samples received. */
+    void processSpread (const float* in, float* out, size_t numSamples) noexcept;
 
     size_t getBlockSize() const noexcept { return partBlock; }
     size_t getTransformSize() const noexcept { return transformSize; }
@@ -54,6 +73,12 @@ private:
     void accumulateOlderSegmentsUpTo (size_t partitionsDone) noexcept;
     void multiplyCurrentSegment (const float* segment) noexcept;
     void endOfFrame() noexcept;
+    void overlapIntoCarry (float* frame) noexcept;
+    void processSpreadFrames (const float* in,
+                              float* out,
+                              size_t numSamples,
+                              UniformConvolver* firstPartitionConvolver) noexcept;
+    void runSpreadStepsUpTo (size_t stepsDue, size_t firstPartitionHere) noexcept;
 
     size_t partBlock, transformSize;
     std::unique_ptr<FFT> fft;
@@ -62,7 +87,10 @@ private:
     size_t irPartitions, inputSlots;
     size_t slotIndex = 0, fillPos = 0;
     size_t accumulatedPartitions = 0; // older partitions already summed into specAcc for the next frame
+    size_t spreadSteps = 0;           // steps of a spread frame done so far (see runSpreadStepsUpTo)
     std::vector<float> frameIn, specOut, specAcc, carry;
+    std::vector<float> frameDone, spreadOut;          // spread frames: the last complete input, the output playing
+    std::unique_ptr<UniformConvolver> firstPartition; // Schedule::spread: partition 0 at half the block
     std::vector<std::vector<float>> inputSpectra, irSpectra;
     std::vector<float> scratch; // F + 2 floats for layout changes
 };

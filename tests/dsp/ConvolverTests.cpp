@@ -296,6 +296,94 @@ TEST (EngineBuilder, TransformIsFourBlocksUpTo128AndTwoAbove)
 }
 
 //==============================================================================
+// The spread tail
+
+/** The partitioning before the tail's transforms were spread: the head at the block size and the tail
+    in frames of 8192, transformed at each frame's boundary. */
+std::vector<float> boundaryTailOutput (const float* x, int length, const float* h, int irLength, int block)
+{
+    using Orvalen::dsp::UniformConvolver;
+    constexpr int headLength = 8192;
+    UniformConvolver head (h, headLength, (size_t) block);
+    UniformConvolver tail (h + headLength, (size_t) (irLength - headLength), headLength);
+    std::vector<float> out ((size_t) length), tailOut ((size_t) block);
+
+    for (int start = 0; start < length; start += block)
+    {
+        const int n = std::min (block, length - start);
+        tail.processDelayed (x + start, tailOut.data(), (size_t) n);
+        head.process (x + start, out.data() + start, (size_t) n);
+        for (int i = 0; i < n; ++i)
+            out[(size_t) (start + i)] += tailOut[(size_t) i];
+    }
+
+    return out;
+}
+
+class SpreadTail : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (SpreadTail, SoundsAsTheTailTransformedAtItsBoundaries)
+{
+    const int block = GetParam();
+    const int irLength = 3 * 8192 + 3000; // a tail of three frames and a part
+    const auto ir = makeIR (2, irLength, 31);
+    const auto input = makeNoise (2, irLength + 2 * 8192, 32);
+
+    Convolver convolver (0, 8192);
+    convolver.loadFromBuffer (Buffer (ir), rate, true, false, false);
+    convolver.prepare (rate, block, 2);
+    Buffer buffer (input);
+    runInBlocks (convolver, buffer, { block });
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto before = boundaryTailOutput (input.getReadPointer (c),
+                                                input.getNumSamples(),
+                                                ir.getReadPointer (c),
+                                                irLength,
+                                                block);
+        double peak = 0.0, worst = 0.0;
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, (double) std::abs (before[(size_t) i]));
+            worst = std::max (worst, (double) std::abs (buffer.getSample (c, i) - before[(size_t) i]));
+        }
+
+        EXPECT_GT (peak, 0.1);
+        EXPECT_LT (worst, 1.0e-5 * peak) << "channel " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, SpreadTail, ::testing::Values (1, 32, 64, 441, 512, 2048));
+
+TEST (Convolver, LatencyWithAHeadDelaysHeadAndTailAlike)
+{
+    // The tail waits for its offset plus the head's latency, 8192 + 256 samples: not a power of two.
+    const int irLength = 12000, latency = 256, block = 64;
+    const auto ir = makeIR (1, irLength, 41);
+    const auto input = makeNoise (2, irLength + 4000, 42);
+
+    Convolver convolver (latency, 8192);
+    convolver.loadFromBuffer (Buffer (ir), rate, false, false, false);
+    convolver.prepare (rate, block, 2);
+    Buffer buffer (input);
+    runInBlocks (convolver, buffer, { block });
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto direct =
+            directConvolution (input.getReadPointer (c), input.getNumSamples(), ir.getReadPointer (0), irLength);
+
+        for (int n = 0; n < buffer.getNumSamples(); ++n)
+            ASSERT_NEAR (buffer.getSample (c, n), n < latency ? 0.0 : direct[(size_t) (n - latency)], 2.0e-5)
+                << "channel " << c << " sample " << n;
+    }
+}
+
+//==============================================================================
 // Resampling and level
 
 std::vector<float> impulseResponseOf (Convolver& convolver, int length, int block)
@@ -552,11 +640,11 @@ TEST (Convolver, ProcessNeverAllocatesIncludingAcrossAnIRSwap)
     }
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (!finished && std::chrono::steady_clock::now() < deadline)
+    while (! finished && std::chrono::steady_clock::now() < deadline)
     {
         runBlock();
         swapped = swapped || convolver.isCrossfading();
-        finished = swapped && !convolver.isCrossfading();
+        finished = swapped && ! convolver.isCrossfading();
         std::this_thread::sleep_for (std::chrono::microseconds (100));
     }
 

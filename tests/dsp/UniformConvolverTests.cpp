@@ -52,24 +52,39 @@ const Signals& signalsFor (size_t irLength)
     return cache.emplace (irLength, std::move (s)).first->second;
 }
 
-/** Runs the input through in blocks of blockSize; the delayed mode's output is moved back by B. */
-std::vector<float> convolve (const Signals& s, size_t blockSize, bool delayed)
+enum class Mode
 {
-    UniformConvolver convolver (s.ir.data(), s.ir.size(), blockSize);
-    const size_t delay = delayed ? convolver.getBlockSize() : 0;
+    zeroLatency, // process
+    delayed,     // processDelayed: B samples late
+    spread       // processSpread: 2B samples late
+};
+
+/** Runs the input through in chunks of the given size; the output is moved back by the mode's delay. */
+std::vector<float> runThrough (UniformConvolver& convolver, const Signals& s, size_t chunk, Mode mode)
+{
+    const size_t delay = (mode == Mode::spread ? 2 : mode == Mode::delayed ? 1 : 0) * convolver.getBlockSize();
     std::vector<float> in (s.input), out (in.size() + delay, 0.0f);
     in.resize (out.size(), 0.0f);
 
-    for (size_t start = 0; start < in.size(); start += blockSize)
+    for (size_t start = 0; start < in.size(); start += chunk)
     {
-        const size_t n = std::min (blockSize, in.size() - start);
-        if (delayed)
+        const size_t n = std::min (chunk, in.size() - start);
+        if (mode == Mode::spread)
+            convolver.processSpread (in.data() + start, out.data() + start, n);
+        else if (mode == Mode::delayed)
             convolver.processDelayed (in.data() + start, out.data() + start, n);
         else
             convolver.process (in.data() + start, out.data() + start, n);
     }
 
     return { out.begin() + (ptrdiff_t) delay, out.end() };
+}
+
+/** Runs the input through in blocks of blockSize; the delayed mode's output is moved back by B. */
+std::vector<float> convolve (const Signals& s, size_t blockSize, bool delayed)
+{
+    UniformConvolver convolver (s.ir.data(), s.ir.size(), blockSize);
+    return runThrough (convolver, s, blockSize, delayed ? Mode::delayed : Mode::zeroLatency);
 }
 
 double peakOf (const std::vector<double>& x)
@@ -142,6 +157,45 @@ INSTANTIATE_TEST_SUITE_P (IRsAndBlockSizes,
                                               ::testing::Values<size_t> (1, 2, 7, 64, 129, 512, 1000),
                                               ::testing::Bool()),
                           kernelCaseName);
+
+//==============================================================================
+// The spread schedules: processSpread (two blocks late) and processDelayed of a convolver built with
+// Schedule::spread (one block late, its first partition in a half-size convolver), fed in chunks that
+// do not line up with the block.
+using SpreadCase = std::tuple<size_t, size_t, size_t>; // IR length, block size, chunk size
+
+class UniformConvolverSpread : public ::testing::TestWithParam<SpreadCase>
+{
+};
+
+TEST_P (UniformConvolverSpread, BothDelaysMatchDirectConvolution)
+{
+    const auto [irLength, blockSize, chunk] = GetParam();
+    const auto& s = signalsFor (irLength);
+    const double peak = peakOf (s.direct);
+
+    for (const auto mode : { Mode::spread, Mode::delayed })
+    {
+        UniformConvolver convolver (s.ir.data(), s.ir.size(), blockSize, UniformConvolver::Schedule::spread);
+        EXPECT_LT (worstDifference (runThrough (convolver, s, chunk, mode), s.direct), 2.0e-5 * std::max (1.0, peak))
+            << (mode == Mode::spread ? "processSpread" : "processDelayed, spread");
+    }
+}
+
+std::string spreadCaseName (const ::testing::TestParamInfo<SpreadCase>& info)
+{
+    const auto [irLength, blockSize, chunk] = info.param;
+    return "IR" + std::to_string (irLength) + "_Block" + std::to_string (blockSize) + "_Chunk" + std::to_string (chunk);
+}
+
+// Block 2 runs its first partition at block 1 (transforms of 4 points); 64 uses partitions of three
+// blocks; 7-sample chunks cross every frame boundary at a different place.
+INSTANTIATE_TEST_SUITE_P (IRsBlocksAndChunks,
+                          UniformConvolverSpread,
+                          ::testing::Combine (::testing::Values<size_t> (100, 12028),
+                                              ::testing::Values<size_t> (2, 64, 512),
+                                              ::testing::Values<size_t> (7, 512)),
+                          spreadCaseName);
 
 //==============================================================================
 TEST (CpuFeatures, ConvolversKeepTheKernelsTheyWereBuiltWith)
