@@ -51,9 +51,23 @@ fi
 export LV2_PATH="$build/VantorraCoilvox_artefacts/Release/LV2:$lsp_folder"
 export HOME="$data/home"
 
-run_ours() { "$tool" run "$ours_uri" "$1" "$data/noise.wav"; }
+# One timed run. A run that printed its figures and then died of a signal (while the plug-in unloads)
+# is kept, with a warning; any other failure stops the comparison.
+measure() {
+    local line status=0
+    line="$("$tool" run "$@")" || status=$?
+    if [[ "$line" != *cpu_s=* ]] || { [ "$status" -ne 0 ] && [ "$status" -le 128 ]; }; then
+        echo "compare-lsp: coilvox-lv2-cpu run $* failed (exit status $status)" >&2
+        exit 1
+    fi
+    if [ "$status" -ne 0 ]; then
+        echo "compare-lsp: warning: exit status $status after the figures were printed (while unloading)" >&2
+    fi
+    echo "$line"
+}
+run_ours() { measure "$ours_uri" "$1" "$data/noise.wav"; }
 run_lsp() {
-    "$tool" run "$lsp_uri" "$1" "$data/noise.wav" "${lsp_settings[@]}" \
+    measure "$lsp_uri" "$1" "$data/noise.wav" "${lsp_settings[@]}" \
         --path "$lsp_uri/ports#ifn0=$data/ir.wav" --ready ifl0
 }
 cpu_of() { sed -n 's/.*cpu_s=\([0-9.]*\).*/\1/p' <<<"$1"; }

@@ -205,7 +205,9 @@ int run (int argc, char* argv[])
                          20.0 * std::log10 (std::max (rms, 1.0e-10)));
             if (! readySymbol.empty())
                 std::printf (" %s=%g ready_after_s=%.2f", readySymbol.c_str(), host.getControl (readySymbol), settled);
+            // Out before the plug-in is unloaded: a fault while it shuts down leaves the figures intact.
             std::printf ("\n");
+            std::fflush (stdout);
 
             // A plug-in that went silent or blew up was not really measured.
             if (! std::isfinite (rms) || rms < 1.0e-5)

@@ -70,7 +70,6 @@ Lv2Host::Lv2Host (LilvWorld* w, const LilvPlugin* p, UridMap& u, double sampleRa
     atomChunk = urids.map (LV2_ATOM__Chunk);
     atomFloat = urids.map (LV2_ATOM__Float);
     atomObject = urids.map (LV2_ATOM__Object);
-    atomPath = urids.map (LV2_ATOM__Path);
     atomUrid = urids.map (LV2_ATOM__URID);
     patchSet = urids.map (LV2_PATCH__Set);
     patchProperty = urids.map (LV2_PATCH__property);

@@ -113,7 +113,7 @@ private:
     std::vector<std::vector<uint8_t>> workRequests, workResponses;
 
     LV2_Atom_Forge forge;
-    LV2_URID atomChunk, atomFloat, atomObject, atomPath, atomUrid, patchSet, patchProperty, patchValue;
+    LV2_URID atomChunk, atomFloat, atomObject, atomUrid, patchSet, patchProperty, patchValue;
     std::map<LV2_URID, float> reported;
     std::vector<std::pair<LV2_URID, std::string>> pendingPaths;
 };
