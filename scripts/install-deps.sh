@@ -9,7 +9,8 @@ packages_for() {
                     libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev faust-common fonts-inter cmark-gfm ;;
         test)  echo libgtest-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox ;;
         fuzz)  echo clang-14 libclang-rt-14-dev ;;
-        bench) echo libbenchmark-dev libfftw3-dev libkissfft-dev libzita-convolver-dev ;;
+        bench) echo libbenchmark-dev libfftw3-dev libkissfft-dev libzita-convolver-dev \
+                    liblilv-dev lv2-dev lsp-plugins-lv2 ;;
         *) echo "install-deps: unknown purpose '$1'" >&2; exit 2 ;;
     esac
 }

@@ -56,6 +56,8 @@ public:
     double peakFrequencyHz (double lowHz, double highHz, double fromSeconds, double toSeconds) const;
 
     int frames() const { return channels.empty() ? 0 : (int) channels[0].size(); }
+    const std::vector<std::vector<double>>& getChannels() const { return channels; }
+    double getSampleRate() const { return sampleRate; }
 
 private:
     std::vector<double> magnitudeSpectrum (const std::vector<double>& x, size_t fftSize) const;

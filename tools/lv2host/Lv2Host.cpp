@@ -62,7 +62,9 @@ Lv2Host::Lv2Host (LilvWorld* w, const LilvPlugin* p, UridMap& u, double sampleRa
     unmapFeature = { LV2_URID__unmap, urids.getUnmapFeature() };
     optionsFeature = { LV2_OPTIONS__options, options.data() };
     boundedBlockFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, nullptr };
+    workerSchedule = { this, scheduleWork };
+    workerFeature = { LV2_WORKER__schedule, &workerSchedule };
+    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedBlockFeature, &workerFeature, nullptr };
 
     lv2_atom_forge_init (&forge, urids.getMapFeature());
     atomChunk = urids.map (LV2_ATOM__Chunk);
@@ -95,6 +97,8 @@ Lv2Host::Lv2Host (LilvWorld* w, const LilvPlugin* p, UridMap& u, double sampleRa
     }
 
     connectPorts();
+    worker =
+        static_cast<const LV2_Worker_Interface*> (lilv_instance_get_extension_data (instance, LV2_WORKER__interface));
 
     if (error.empty())
         lilv_instance_activate (instance);
@@ -167,6 +171,31 @@ void Lv2Host::setEnabled (bool shouldBeEnabled)
         controls[(size_t) enabledPort].value = shouldBeEnabled ? 1.0f : 0.0f;
 }
 
+float Lv2Host::getControl (const std::string& symbol) const
+{
+    for (const auto& port : controls)
+        if (port.symbol == symbol)
+            return port.value;
+
+    return NAN;
+}
+
+bool Lv2Host::setControl (const std::string& symbol, float value)
+{
+    for (auto& port : controls)
+    {
+        if (port.isInput && port.symbol == symbol)
+        {
+            port.value = value;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void Lv2Host::setPath (LV2_URID property, const std::string& path) { pendingPaths.emplace_back (property, path); }
+
 float Lv2Host::getLatency() const { return latencyPort >= 0 ? controls[(size_t) latencyPort].value : 0.0f; }
 
 void Lv2Host::writeInputSequence (const std::vector<ParameterChange>& changes)
@@ -187,6 +216,19 @@ void Lv2Host::writeInputSequence (const std::vector<ParameterChange>& changes)
         lv2_atom_forge_float (&forge, change.value);
         lv2_atom_forge_pop (&forge, &object);
     }
+
+    for (const auto& [property, path] : pendingPaths)
+    {
+        lv2_atom_forge_frame_time (&forge, 0);
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_object (&forge, &object, 0, patchSet);
+        lv2_atom_forge_key (&forge, patchProperty);
+        lv2_atom_forge_urid (&forge, property);
+        lv2_atom_forge_key (&forge, patchValue);
+        lv2_atom_forge_path (&forge, path.c_str(), (uint32_t) path.size());
+        lv2_atom_forge_pop (&forge, &object);
+    }
+    pendingPaths.clear();
 
     lv2_atom_forge_pop (&forge, &sequence);
 }
@@ -240,6 +282,53 @@ void Lv2Host::run (const std::vector<const float*>& inputs,
         std::copy_n (audioBuffers[audioOutputs[i]].begin(), numSamples, outputs[i]);
 
     readOutputSequence();
+    runWorker();
+}
+
+void Lv2Host::runWorker()
+{
+    if (worker == nullptr)
+        return;
+
+    // A response may schedule more work; an offline host finishes it all before the next block.
+    while (! workRequests.empty())
+    {
+        const auto requests = std::move (workRequests);
+        workRequests.clear();
+
+        for (const auto& request : requests)
+            worker->work (lilv_instance_get_handle (instance),
+                          respond,
+                          this,
+                          (uint32_t) request.size(),
+                          request.data());
+
+        const auto responses = std::move (workResponses);
+        workResponses.clear();
+
+        for (const auto& response : responses)
+            if (worker->work_response != nullptr)
+                worker->work_response (lilv_instance_get_handle (instance),
+                                       (uint32_t) response.size(),
+                                       response.data());
+    }
+
+    if (worker->end_run != nullptr)
+        worker->end_run (lilv_instance_get_handle (instance));
+}
+
+LV2_Worker_Status Lv2Host::scheduleWork (LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    static_cast<Lv2Host*> (handle)->workRequests.emplace_back (bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
+}
+
+LV2_Worker_Status Lv2Host::respond (LV2_Worker_Respond_Handle handle, uint32_t size, const void* data)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    static_cast<Lv2Host*> (handle)->workResponses.emplace_back (bytes, bytes + size);
+    return LV2_WORKER_SUCCESS;
 }
 
 const void* Lv2Host::getPortValue (const char* symbol, void* userData, uint32_t* size, uint32_t* type)

@@ -5,6 +5,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
+#include <lv2/worker/worker.h>
 
 #include <cstdint>
 #include <map>
@@ -13,7 +14,8 @@
 
 /** One instance of an LV2 plug-in, hosted as a DAW hosts it: URID map, options and bounded block
     length, stereo or mono audio through its ports, parameter changes as patch:Set messages on its
-    control input, and what it reports on its control output collected. */
+    control input, and what it reports on its control output collected. A plug-in that loads files
+    on the worker gets its work done right after each block, as an offline (freewheeling) host does. */
 class Lv2Host
 {
 public:
@@ -45,6 +47,14 @@ public:
               int numSamples,
               const std::vector<ParameterChange>& changes = {});
 
+    /** A control port by its symbol: its current value (NaN if there is none), or a new value for an input. */
+    float getControl (const std::string& symbol) const;
+    bool setControl (const std::string& symbol, float value);
+
+    /** Sends a patch:Set of a file path (atom:Path) at the start of the next block, as hosts set a
+        plug-in's file properties. */
+    void setPath (LV2_URID property, const std::string& path);
+
     /** What the latency port reads after the last block. */
     float getLatency() const;
 
@@ -71,9 +81,12 @@ private:
     void connectPorts();
     void writeInputSequence (const std::vector<ParameterChange>& changes);
     void readOutputSequence();
+    void runWorker();
 
     static const void* getPortValue (const char* symbol, void* userData, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* userData, const void* value, uint32_t size, uint32_t type);
+    static LV2_Worker_Status scheduleWork (LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);
+    static LV2_Worker_Status respond (LV2_Worker_Respond_Handle handle, uint32_t size, const void* data);
 
     LilvWorld* world;
     const LilvPlugin* plugin;
@@ -85,7 +98,8 @@ private:
     int32_t minBlock = 1, maxBlock, nominalBlock, sequenceSize;
     float sampleRateOption;
     std::vector<LV2_Options_Option> options;
-    LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature;
+    LV2_Worker_Schedule workerSchedule;
+    LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedBlockFeature, workerFeature;
     std::vector<const LV2_Feature*> features;
 
     std::vector<uint32_t> audioInputs, audioOutputs;
@@ -95,7 +109,11 @@ private:
     uint32_t atomInputPort = UINT32_MAX, atomOutputPort = UINT32_MAX;
     std::vector<uint64_t> atomInput, atomOutput; // 64-bit words keep the atoms aligned
 
+    const LV2_Worker_Interface* worker = nullptr;
+    std::vector<std::vector<uint8_t>> workRequests, workResponses;
+
     LV2_Atom_Forge forge;
     LV2_URID atomChunk, atomFloat, atomObject, atomUrid, patchSet, patchProperty, patchValue;
     std::map<LV2_URID, float> reported;
+    std::vector<std::pair<LV2_URID, std::string>> pendingPaths;
 };
