@@ -67,6 +67,10 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
 
 VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
 {
+    // A host that destroys us off the message thread would otherwise race the parameter tree's timer,
+    // which the message thread runs: it stays parked until the last member has gone.
+    teardownPark.park();
+
     // A latency report still queued must not reach a processor on its way out.
     cancelPendingUpdate();
 

@@ -2,6 +2,7 @@
 
 #include "engine/Coilvox.h"
 #include "engine/EngineHost.h"
+#include "plugin/MessageThreadPark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -15,6 +16,9 @@ class VantorraCoilvoxAudioProcessor : public juce::AudioProcessor,
                                       private EngineHost,
                                       private juce::AsyncUpdater
 {
+    // First, so that it goes last: see the destructor.
+    MessageThreadPark teardownPark;
+
 public:
     VantorraCoilvoxAudioProcessor();
     ~VantorraCoilvoxAudioProcessor() override;
