@@ -5,6 +5,12 @@
 
 #include <thread>
 
+namespace juce
+{
+// The framework's own message pump (Linux), which the tests drive by hand.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 /** Stands in for the parameter tree's timer: the message thread counts its ticks. */
