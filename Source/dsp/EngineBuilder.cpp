@@ -99,6 +99,16 @@ namespace
                                                    block,
                                                    UniformConvolver::Schedule::spread);
     }
+
+    /** Where a zero-latency head of headSize samples splits into a short head at the block and a middle
+        convolver, or 0 to keep it whole. Small blocks pay for every partition of the head in every
+        block; past the split, partitions as long as the split cost a fraction of that. */
+    size_t headSplitFor (size_t maximumBlockSize, size_t headSize)
+    {
+        const size_t block = nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize));
+        const size_t split = block <= 128 ? 16 * block : 4 * block;
+        return 2 * split <= headSize ? split : 0;
+    }
 } // namespace
 
 //==============================================================================
@@ -174,7 +184,7 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
         zeroLatency ? (size_t) spec.maximumBlockSize
                     : nextPowerOfTwo (std::max ((size_t) spec.maximumBlockSize, (size_t) requestedLatency));
     const size_t length = (size_t) ir.getNumSamples();
-    EngineSet::Convolvers heads, tails;
+    EngineSet::Convolvers heads, middles, tails;
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -189,13 +199,24 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
         // The tail's delay equals its offset into the IR plus the head's latency, so head and tail join
         // without a gap.
         const size_t headSize = std::min (length, (size_t) headLength);
-        heads.push_back (std::make_unique<UniformConvolver> (x, headSize, maxBufferSize));
+        const size_t split = zeroLatency ? headSplitFor (maxBufferSize, headSize) : 0;
+
+        if (split > 0)
+        {
+            heads.push_back (std::make_unique<UniformConvolver> (x, split, maxBufferSize));
+            middles.push_back (makeTail (x + split, headSize - split, split));
+        }
+        else
+        {
+            heads.push_back (std::make_unique<UniformConvolver> (x, headSize, maxBufferSize));
+        }
 
         if (headSize < length)
             tails.push_back (makeTail (x + headSize, length - headSize, headSize + (zeroLatency ? 0 : maxBufferSize)));
     }
 
     return std::make_unique<EngineSet> (std::move (heads),
+                                        std::move (middles),
                                         std::move (tails),
                                         (size_t) spec.maximumBlockSize,
                                         zeroLatency);

@@ -2,10 +2,12 @@
 
 namespace Orvalen::dsp
 {
-EngineSet::EngineSet (Convolvers headsToUse, Convolvers tailsToUse, size_t maximumBlockSize, bool isZeroLatency)
+EngineSet::EngineSet (
+    Convolvers headsToUse, Convolvers middlesToUse, Convolvers tailsToUse, size_t maximumBlockSize, bool isZeroLatency)
     : heads (std::move (headsToUse))
+    , middles (std::move (middlesToUse))
     , tails (std::move (tailsToUse))
-    , tailScratch (1, (int) std::max<size_t> (1, maximumBlockSize))
+    , delayedScratch (2, (int) std::max<size_t> (1, maximumBlockSize))
     , zeroLatency (isZeroLatency)
 {
 }
@@ -15,8 +17,10 @@ void EngineSet::process (const juce::dsp::AudioBlock<const float>& input,
 {
     const size_t channels = std::min ({ (size_t) 2, input.getNumChannels(), output.getNumChannels(), heads.size() });
     const size_t numSamples = std::min (input.getNumSamples(), output.getNumSamples());
-    const size_t scratchLength = (size_t) tailScratch.getNumSamples();
-    float* scratch = tailScratch.getWritePointer (0);
+    const size_t scratchLength = (size_t) delayedScratch.getNumSamples();
+    float* tailOut = delayedScratch.getWritePointer (0);
+    float* middleOut = delayedScratch.getWritePointer (1);
+    const bool hasMiddles = middles.size() >= channels;
 
     for (size_t channel = 0; channel < channels; ++channel)
     {
@@ -27,9 +31,13 @@ void EngineSet::process (const juce::dsp::AudioBlock<const float>& input,
         {
             const size_t chunk = std::min (numSamples - done, scratchLength);
 
-            // The tail reads its input before the head overwrites it, so in-place blocks work.
+            // The tail and the middle read their input before the head overwrites it, so in-place
+            // blocks work.
             if (hasTails())
-                tails[channel]->processDelayed (in + done, scratch, chunk);
+                tails[channel]->processDelayed (in + done, tailOut, chunk);
+
+            if (hasMiddles)
+                middles[channel]->processDelayed (in + done, middleOut, chunk);
 
             if (zeroLatency)
                 heads[channel]->process (in + done, out + done, chunk);
@@ -37,7 +45,10 @@ void EngineSet::process (const juce::dsp::AudioBlock<const float>& input,
                 heads[channel]->processDelayed (in + done, out + done, chunk);
 
             if (hasTails())
-                juce::FloatVectorOperations::add (out + done, scratch, (int) chunk);
+                juce::FloatVectorOperations::add (out + done, tailOut, (int) chunk);
+
+            if (hasMiddles)
+                juce::FloatVectorOperations::add (out + done, middleOut, (int) chunk);
 
             done += chunk;
         }
@@ -53,6 +64,9 @@ void EngineSet::reset() noexcept
 {
     for (auto& head : heads)
         head->reset();
+
+    for (auto& middle : middles)
+        middle->reset();
 
     for (auto& tail : tails)
         tail->reset();

@@ -10,7 +10,9 @@
 namespace Orvalen::dsp
 {
 /** A ready-to-run convolution of up to two channels: one head convolver per channel and, when the IR
-    is split, one tail convolver per channel whose delay equals its offset into the IR.
+    is split, one tail convolver per channel whose delay equals its offset into the IR. A long
+    zero-latency head may itself be split: a short head at the block size and a middle convolver in
+    larger partitions, delayed by its offset like the tail.
 
     Built on the loader thread; run by the audio thread; destroyed on the loader thread.
 */
@@ -19,7 +21,8 @@ class EngineSet
 public:
     using Convolvers = std::vector<std::unique_ptr<UniformConvolver>>;
 
-    EngineSet (Convolvers heads, Convolvers tails, size_t maximumBlockSize, bool zeroLatency);
+    /** middles is empty or holds one convolver per head. */
+    EngineSet (Convolvers heads, Convolvers middles, Convolvers tails, size_t maximumBlockSize, bool zeroLatency);
 
     /** Audio thread; never allocates. Writes min (2, channels) convolved channels and copies channel 0
         into any further output channels. Input and output may be the same block. */
@@ -28,13 +31,14 @@ public:
     /** Audio or preparation thread; clears every convolver's state without allocating. */
     void reset() noexcept;
 
-    bool hasTails() const noexcept { return !tails.empty(); }
+    bool hasTails() const noexcept { return ! tails.empty(); }
     const Convolvers& getHeads() const noexcept { return heads; }
+    const Convolvers& getMiddles() const noexcept { return middles; }
     const Convolvers& getTails() const noexcept { return tails; }
 
 private:
-    Convolvers heads, tails;
-    juce::AudioBuffer<float> tailScratch;
+    Convolvers heads, middles, tails;
+    juce::AudioBuffer<float> delayedScratch; // the middle's and the tail's output of one chunk
     bool zeroLatency;
 };
 } // namespace Orvalen::dsp

@@ -162,7 +162,7 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
     // per-block cost of the older segments, stays low; the input spectra are then kept for 3 blocks
     // per partition.
     const size_t partLength = transformSize - partBlock;
-    irPartitions = numSamples / partLength + 1;
+    irPartitions = std::max<size_t> (1, (numSamples + partLength - 1) / partLength);
     inputSlots = partBlock > 128 ? irPartitions : 3 * irPartitions;
 
     const size_t spectrumFloats = 2 * transformSize;

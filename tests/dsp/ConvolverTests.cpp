@@ -284,6 +284,27 @@ TEST (EngineBuilder, TailStartsOnlyPastTheHeadLength)
     EXPECT_EQ (split->getTails()[0]->getNumPartitions(), 1u);
 }
 
+TEST (EngineBuilder, LongHeadsSplitIntoAShortHeadAndAMiddleAtSmallBlocks)
+{
+    // block, where the head splits (0: whole), for an 8192-sample head.
+    for (auto [block, split] : { std::pair{ 64u, 1024u },
+                                 std::pair{ 100u, 2048u },
+                                 std::pair{ 512u, 2048u },
+                                 std::pair{ 2048u, 0u },
+                                 std::pair{ 8192u, 0u } })
+    {
+        const auto engine = buildFor (20000, 8192, block);
+        ASSERT_EQ (engine->getMiddles().size(), split > 0 ? 2u : 0u) << block;
+        ASSERT_TRUE (engine->hasTails());
+
+        if (split > 0)
+        {
+            EXPECT_EQ (engine->getMiddles()[0]->getBlockSize(), split) << block;
+            EXPECT_EQ (engine->getMiddles()[0]->getNumPartitions(), (8192u - split) / split) << block;
+        }
+    }
+}
+
 TEST (EngineBuilder, TransformIsFourBlocksUpTo128AndTwoAbove)
 {
     for (auto [block, expectedB, expectedF] :
