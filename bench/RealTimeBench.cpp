@@ -250,6 +250,44 @@ void report (const char* name, const RunResult& result, const Options& options, 
     show ("p99.9", percentileOf (wall, 0.999), percentileOf (cpu, 0.999));
     show ("max", wall.back(), cpu.back());
 
+    // Work that recurs with the spring tail's frame shows at the same place of every frame, while the
+    // scheduler's interruptions fall anywhere: the median of each place over all frames keeps the first
+    // and drops the second, so its largest is the worst block the engine itself makes.
+    const auto places = (size_t) std::max (1, 8192 / options.blockSize);
+    std::vector<std::vector<double>> byPlace (places);
+
+    for (const auto& b : result.blocks)
+        byPlace[(size_t) b.index % places].push_back (b.microseconds);
+
+    double worstMedian = 0.0, bestMedian = 1.0e30;
+    size_t worstPlace = 0;
+
+    for (size_t place = 0; place < places; ++place)
+    {
+        auto& times = byPlace[place];
+
+        if (times.empty())
+            continue;
+
+        std::sort (times.begin(), times.end());
+        const double median = percentileOf (times, 0.5);
+        bestMedian = std::min (bestMedian, median);
+
+        if (median > worstMedian)
+        {
+            worstMedian = median;
+            worstPlace = place;
+        }
+    }
+
+    std::printf ("  frame  median block by place in the frame: %.1f to %.1f us (worst %.1f %% of the period, "
+                 "sample %% 8192 = %zu; %zu frames)\n",
+                 bestMedian,
+                 worstMedian,
+                 100.0 * worstMedian / periodMicroseconds,
+                 worstPlace * (size_t) options.blockSize,
+                 byPlace[0].size());
+
     // The worst blocks with their place in the spring tail's frame of 8192 samples, which shows at once
     // whether they line up with its boundary.
     auto worst = result.blocks;

@@ -89,7 +89,8 @@ namespace
     /** A convolver delayed by delaySamples: its block is the largest power of two within the delay, and
         what remains of the delay becomes leading zeros of its response. Its transforms are spread over
         its frames, so the tail's long frames never land in one audio block. */
-    std::unique_ptr<UniformConvolver> makeTail (const float* response, size_t numSamples, size_t delaySamples)
+    std::unique_ptr<UniformConvolver>
+    makeTail (const float* response, size_t numSamples, size_t delaySamples, UniformConvolver::SpreadWindow window)
     {
         const size_t block = nextPowerOfTwo (delaySamples + 1) / 2;
         std::vector<float> delayed (delaySamples - block + numSamples, 0.0f);
@@ -97,7 +98,8 @@ namespace
         return std::make_unique<UniformConvolver> (delayed.data(),
                                                    delayed.size(),
                                                    block,
-                                                   UniformConvolver::Schedule::spread);
+                                                   UniformConvolver::Schedule::spread,
+                                                   window);
     }
 
     /** Where a zero-latency head of headSize samples splits into a short head at the block and a middle
@@ -189,6 +191,9 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
     for (int channel = 0; channel < 2; ++channel)
     {
         const float* x = ir.getReadPointer (std::min (channel, ir.getNumChannels() - 1));
+        // The second channel's long transforms fall between the first's.
+        const auto window =
+            channel == 0 ? UniformConvolver::SpreadWindow::wholeFrame : UniformConvolver::SpreadWindow::middleHalf;
 
         if (headLength <= 0)
         {
@@ -204,7 +209,7 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
         if (split > 0)
         {
             heads.push_back (std::make_unique<UniformConvolver> (x, split, maxBufferSize));
-            middles.push_back (makeTail (x + split, headSize - split, split));
+            middles.push_back (makeTail (x + split, headSize - split, split, window));
         }
         else
         {
@@ -212,7 +217,8 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
         }
 
         if (headSize < length)
-            tails.push_back (makeTail (x + headSize, length - headSize, headSize + (zeroLatency ? 0 : maxBufferSize)));
+            tails.push_back (
+                makeTail (x + headSize, length - headSize, headSize + (zeroLatency ? 0 : maxBufferSize), window));
     }
 
     return std::make_unique<EngineSet> (std::move (heads),

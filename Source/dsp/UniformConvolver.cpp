@@ -151,7 +151,8 @@ namespace
 } // namespace
 
 //==============================================================================
-UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, size_t maximumBlockSize, Schedule schedule)
+UniformConvolver::UniformConvolver (
+    const float* impulse, size_t numSamples, size_t maximumBlockSize, Schedule schedule, SpreadWindow window)
     : partBlock (nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize)))
     , transformSize (partBlock > 128 ? 2 * partBlock : 4 * partBlock)
     , fft (std::make_unique<FFT> (log2Of (transformSize)))
@@ -189,9 +190,21 @@ UniformConvolver::UniformConvolver (const float* impulse, size_t numSamples, siz
         interleavedToSplit (spectrum.data(), scratch.data(), transformSize);
     }
 
+    spreadEnd = partBlock;
+
+    if (window == SpreadWindow::middleHalf)
+    {
+        spreadStart = partBlock / 4;
+        spreadEnd = partBlock - partBlock / 4;
+    }
+
     // Two blocks of half the size make the delay of one block, with a frame of slack for spreading.
     if (schedule == Schedule::spread && partBlock >= 2)
-        firstPartition = std::make_unique<UniformConvolver> (impulse, std::min (partLength, numSamples), partBlock / 2);
+        firstPartition = std::make_unique<UniformConvolver> (impulse,
+                                                             std::min (partLength, numSamples),
+                                                             partBlock / 2,
+                                                             Schedule::atBoundary,
+                                                             window);
 
     reset();
 }
@@ -435,12 +448,19 @@ void UniformConvolver::processSpreadFrames (const float* in,
 
         fillPos += chunk;
 
-        // Step s falls due once (s + lag) / steps of the frame has arrived, the last a step's share or
-        // less before the boundary, which then only swaps buffers. A tail runs half a step behind its
-        // first partition's convolver, whose frames start with its own, so their transforms fall apart.
+        // Step s falls due once (s + lag) / steps of the spread window has arrived, the last a step's
+        // share or less before the window ends; the boundary then only swaps buffers. A tail runs half a
+        // step behind its first partition's convolver, whose frames start with its own, so their
+        // transforms fall apart.
         const size_t lagHalves = firstPartitionConvolver != nullptr ? 1 : 0;
-        runSpreadStepsUpTo (std::min (steps, (2 * steps * fillPos / partBlock + 2 - lagHalves) / 2),
-                            firstPartitionHere);
+
+        if (fillPos > spreadStart)
+        {
+            const size_t windowDone = std::min (fillPos, spreadEnd) - spreadStart;
+            runSpreadStepsUpTo (
+                std::min (steps, (2 * steps * windowDone / (spreadEnd - spreadStart) + 2 - lagHalves) / 2),
+                firstPartitionHere);
+        }
 
         if (fillPos == partBlock)
         {

@@ -27,11 +27,21 @@ public:
         spread      // everything spread over the frame; for blocks of 2 and more (see processDelayed)
     };
 
+    /** Which part of a frame the spread schedule uses. Two channels' convolvers built alike would run
+        their transforms in the same audio blocks; with one of them in the middle half of the frame,
+        the other channel's transforms fall between its own. */
+    enum class SpreadWindow
+    {
+        wholeFrame,
+        middleHalf
+    };
+
     /** Allocates everything and transforms the IR partitions; not for the audio thread. */
     UniformConvolver (const float* impulse,
                       size_t numSamples,
                       size_t maximumBlockSize,
-                      Schedule schedule = Schedule::atBoundary);
+                      Schedule schedule = Schedule::atBoundary,
+                      SpreadWindow window = SpreadWindow::wholeFrame);
 
     /** Clears all signal state; never allocates. */
     void reset() noexcept;
@@ -86,8 +96,9 @@ private:
     MultiplyAccumulate multiplyAccumulate; // chosen once here: the spectra's products are most of the work
     size_t irPartitions, inputSlots;
     size_t slotIndex = 0, fillPos = 0;
-    size_t accumulatedPartitions = 0; // older partitions already summed into specAcc for the next frame
-    size_t spreadSteps = 0;           // steps of a spread frame done so far (see runSpreadStepsUpTo)
+    size_t accumulatedPartitions = 0;  // older partitions already summed into specAcc for the next frame
+    size_t spreadSteps = 0;            // steps of a spread frame done so far (see runSpreadStepsUpTo)
+    size_t spreadStart = 0, spreadEnd; // the part of a frame, in samples, that a spread frame's steps use
     std::vector<float> frameIn, specOut, specAcc, carry;
     std::vector<float> frameDone, spreadOut;          // spread frames: the last complete input, the output playing
     std::unique_ptr<UniformConvolver> firstPartition; // Schedule::spread: partition 0 at half the block
