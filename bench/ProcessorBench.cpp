@@ -4,6 +4,11 @@
 #include "dsp/Convolver.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
 
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <vector>
+
 namespace
 {
 using namespace benchtiming;
@@ -45,6 +50,55 @@ void SpringConvolutionOnly (benchmark::State& state)
     convolver.prepare (sampleRate, blockSize, 2);
 
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
+}
+
+/** The spring convolution alone at 64-sample blocks, timed block by block over 60 frames of the tail's
+    8192 samples: the median of each place in the frame keeps the work that recurs there and drops the
+    scheduler's interruptions, so the worst place is the worst block the convolver itself makes. */
+void SpringConvolution_FrameProfile (benchmark::State& state)
+{
+    constexpr int blockSize = 64, places = 8192 / blockSize, frames = 60;
+    VantorraCoilvoxAudioProcessor processor;
+    Orvalen::dsp::Convolver convolver (0, 8192);
+    juce::AudioBuffer<float> impulse (processor.getEngine().getTankImpulse (3));
+    convolver.loadFromBuffer (std::move (impulse), 44100.0, false, true, false);
+    convolver.prepare (sampleRate, blockSize, 2);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::Random random (5);
+    std::vector<std::vector<double>> byPlace ((size_t) places);
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < (frames + 1) * places; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    block.setSample (c, i, random.nextFloat() - 0.5f);
+
+            const auto start = std::chrono::steady_clock::now();
+            convolver.process (block);
+            const auto end = std::chrono::steady_clock::now();
+
+            if (b >= places) // the first frame runs while the recording's first crossfade may still play
+                byPlace[(size_t) (b % places)].push_back (
+                    std::chrono::duration<double, std::micro> (end - start).count());
+        }
+    }
+
+    std::vector<double> medians;
+
+    for (auto& times : byPlace)
+    {
+        std::sort (times.begin(), times.end());
+        medians.push_back (times[times.size() / 2]);
+    }
+
+    const auto worst = std::max_element (medians.begin(), medians.end());
+    state.counters["worst_place_us"] = *worst;
+    state.counters["worst_place_sample"] = (double) ((worst - medians.begin()) * blockSize);
+    state.counters["mean_of_places_us"] = std::accumulate (medians.begin(), medians.end(), 0.0) / (double) places;
+    std::sort (medians.begin(), medians.end());
+    state.counters["typical_us"] = medians[medians.size() / 2];
 }
 
 /** A minute of noise or of exact silence at the defaults (the silence after the first block's tail):
@@ -92,6 +146,7 @@ void processorCases (benchmark::internal::Benchmark* b)
 BENCHMARK (Processor_Defaults)->Apply (processorCases);
 BENCHMARK (Processor_AmpTremoloCabinet)->Apply (processorCases);
 BENCHMARK (SpringConvolutionOnly)->Apply (processorCases);
+BENCHMARK (SpringConvolution_FrameProfile)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (Processor_Minute)
     ->ArgsProduct ({ { 64, 512 }, { 0, 1 } })
     ->ArgNames ({ "block", "silent" })
