@@ -1,0 +1,192 @@
+// The engine's stages on their own: each one's contract with the stages around it.
+#include "engine/GlobalMix.h"
+#include "engine/InputStage.h"
+#include "engine/SendStage.h"
+#include "engine/Tremolo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int block = 64;
+
+/** Feeds blocks of a constant per channel until the ramps have settled; returns the last block. */
+template <typename Process>
+juce::AudioBuffer<float> settle (Process&& process, float left, float right, int blocks = 100)
+{
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            in.setSample (0, i, left);
+            in.setSample (1, i, right);
+        }
+
+        process (in, out);
+    }
+
+    return out;
+}
+
+/** Where the first sample above half of the peak sits, in a mono response. */
+int onsetOf (const std::vector<float>& response)
+{
+    float peak = 0.0f;
+    for (float x : response)
+        peak = std::max (peak, std::abs (x));
+
+    for (size_t i = 0; i < response.size(); ++i)
+        if (std::abs (response[i]) > 0.5f * peak)
+            return (int) i;
+
+    return -1;
+}
+} // namespace
+
+TEST (InputStage, AppliesLevelAndTrimAndMetersTheLouderChannel)
+{
+    InputStage stage;
+    stage.prepare (rate);
+    stage.setGainTarget (0.5f);
+
+    const auto out = settle ([&] (auto& in, auto& o) { stage.process (in, o, block); }, 0.1f, -0.02f);
+
+    const float trim = juce::Decibels::decibelsToGain (InputStage::trimDb);
+    EXPECT_NEAR (out.getSample (0, block - 1), 0.1f * 0.5f * trim, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (1, block - 1), -0.02f * 0.5f * trim, 1.0e-6f);
+    EXPECT_NEAR (stage.getLevelDb(), juce::Decibels::gainToDecibels (0.1f * 0.5f * trim), 0.01f);
+}
+
+TEST (SendStage, SendLawIsSilentAtZeroAndWholeAtOne)
+{
+    EXPECT_EQ (SendStage::sendGainFor (0.0f), 0.0f);
+    EXPECT_EQ (SendStage::sendGainFor (1.0f), 1.0f);
+    EXPECT_NEAR (SendStage::sendGainFor (0.5f), 1.0f - std::pow (0.5f, 2.5f), 1.0e-6f);
+}
+
+TEST (SendStage, PreDelayDelaysByWholeMillisecondsAfterItsCrossfade)
+{
+    for (const int ms : { 0, 1, 20, SendStage::maxPreDelayMs })
+    {
+        SendStage stage;
+        stage.prepare (rate, block, 2);
+        stage.setSendTarget (1.0f);
+        stage.setPreDelay (ms);
+
+        // Silence until the send ramp and the lines' crossfade have settled, then one impulse.
+        settle ([&] (auto& in, auto& o) { stage.process (in, o, block); }, 0.0f, 0.0f, 200);
+
+        const int length = (int) (SendStage::maxPreDelayMs * rate / 1000.0) + 4 * block;
+        std::vector<float> response;
+        juce::AudioBuffer<float> in (2, block), out (2, block);
+
+        for (int done = 0; done < length; done += block)
+        {
+            in.clear();
+            if (done == 0)
+                in.setSample (0, 0, 1.0f);
+
+            stage.process (in, out, block);
+            response.insert (response.end(), out.getReadPointer (0), out.getReadPointer (0) + block);
+        }
+
+        EXPECT_EQ (onsetOf (response), (int) (ms * rate / 1000.0)) << ms << " ms";
+        EXPECT_NEAR (*std::max_element (response.begin(), response.end()), 1.0f, 1.0e-6f) << ms << " ms";
+    }
+}
+
+TEST (GlobalMix, DryIsTheDelayedInputAndTheLawIsTheOneAndAHalfPowerCurve)
+{
+    constexpr float delay = 5.0f;
+
+    for (const float mix : { 0.0f, 0.3f, 1.0f })
+    {
+        GlobalMix stage;
+        stage.prepare (rate, block, 64.0f, delay);
+        stage.setMixTarget (mix);
+
+        juce::AudioBuffer<float> host (2, block), unit (2, block);
+        std::vector<float> out;
+
+        // Ramps settle on silence first; then the host carries a unit impulse and the unit a constant.
+        for (int b = 0; b < 100; ++b)
+        {
+            host.clear();
+            unit.clear();
+            stage.process (host, unit, block);
+        }
+
+        host.clear();
+        host.setSample (0, 0, 1.0f);
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (unit.getWritePointer (c), 0.25f, block);
+
+        stage.process (host, unit, block);
+
+        const float dry = 1.0f - std::pow (mix, 1.5f), wet = 1.0f - std::pow (1.0f - mix, 1.5f);
+
+        for (int i = 0; i < block; ++i)
+            EXPECT_NEAR (host.getSample (0, i), (i == (int) delay ? dry : 0.0f) + 0.25f * wet, 1.0e-6f)
+                << "mix " << mix << " sample " << i;
+    }
+}
+
+TEST (Tremolo, WithoutDepthOrMixItPassesTheSignalAndWithDepthItRepeatsAtItsRate)
+{
+    struct Case
+    {
+        float mix, depth;
+        bool modulates;
+    };
+
+    for (const auto& c : { Case{ 0.0f, 1.0f, false }, Case{ 1.0f, 0.0f, false }, Case{ 1.0f, 1.0f, true } })
+    {
+        Tremolo stage;
+        stage.prepare (rate, block, 2);
+        stage.setMixTarget (c.mix);
+        stage.setDepthTarget (c.depth);
+        stage.setBoostTarget (0.0f);
+        stage.setRate (5.0f, true);
+        Tremolo::Transport transport;
+        transport.synced = true; // free-running: the host's transport plays no part
+
+        std::vector<float> gains;
+        juce::AudioBuffer<float> amp (2, block);
+
+        for (int b = 0; b < (int) (2.0 * rate) / block; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (amp.getWritePointer (ch), 0.5f, block);
+
+            stage.process (amp, transport, block);
+
+            for (int i = 0; i < block; ++i)
+                gains.push_back (amp.getSample (0, i) / 0.5f);
+        }
+
+        // The second second, after the ramps: one period of 5 Hz is 8820 samples.
+        const auto period = (size_t) (rate / 5.0);
+        float lowest = 1.0f, largestChange = 0.0f;
+
+        for (size_t i = (size_t) rate; i + period < gains.size(); ++i)
+        {
+            lowest = std::min (lowest, gains[i]);
+            largestChange = std::max (largestChange, std::abs (gains[i + period] - gains[i]));
+        }
+
+        if (c.modulates)
+        {
+            EXPECT_LT (lowest, 0.1f);
+            EXPECT_LT (largestChange, 2.0e-3f);
+        }
+        else
+        {
+            EXPECT_NEAR (lowest, 1.0f, 1.0e-6f) << "mix " << c.mix << " depth " << c.depth;
+        }
+    }
+}
