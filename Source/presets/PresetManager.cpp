@@ -266,9 +266,10 @@ void PresetManager::loadPreset (const juce::File& file)
         }
 
         // A preset never changes the editor's view.
-        const auto view = processor.guiState;
+        auto& editorState = processor.getEditorState();
+        const auto view = editorState.getView();
         processor.setStateInformation (content.getData(), (int) content.getSize());
-        processor.guiState = view;
+        editorState.setView (view);
 
         changed = restoredChanged = false;
         setCurrentPreset (file, false);

@@ -61,7 +61,7 @@ void PresetSource::apply (const juce::NamedValueSet& values, VantorraCoilvoxAudi
         parameter->setValueNotifyingHost (value);
     }
 
-    processor.guiState = 0;
+    processor.getEditorState().setView (View::simple);
 }
 
 juce::Result PresetSource::render (const juce::File& source,
