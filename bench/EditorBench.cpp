@@ -128,10 +128,10 @@ int main()
         juce::ScopedJuceInitialiser_GUI framework;
         const auto before = residentKilobytes();
 
-        for (const int view : { 0, 1 })
+        for (const auto view : { View::simple, View::advanced })
         {
             VantorraCoilvoxAudioProcessor processor;
-            processor.guiState = view;
+            processor.getEditorState().setView (view);
             std::unique_ptr<VantorraCoilvoxAudioProcessorEditor> editor;
 
             const auto cpuBefore = processCpuMs();
@@ -150,10 +150,10 @@ int main()
 
             std::printf ("view %d: first open %.1f ms (CPU %.1f ms, all threads)%s, later opens %.1f ms (median of 9), "
                          "resident %.1f MB with the editor open (%.1f MB before any editor)\n",
-                         view,
+                         storedViewNumber (view),
                          cold,
                          coldCpu,
-                         view == 0 ? " (the simple view's pictures)" : " (the advanced panel's too)",
+                         view == View::simple ? " (the simple view's pictures)" : " (the advanced panel's too)",
                          median (warm),
                          openRss / 1024.0,
                          before / 1024.0);

@@ -47,8 +47,9 @@ PluginEditorHeader::PluginEditorHeader (VantorraCoilvoxAudioProcessor& p,
 
     addAndMakeVisible (presetManager);
 
-    viewButton.button.setToggleState (processor.guiState == 1, juce::dontSendNotification);
-    secretButton.button.setToggleState (processor.guiState == 2 || processor.guiState == 3, juce::dontSendNotification);
+    const auto view = processor.getEditorState().getView();
+    viewButton.button.setToggleState (view == View::advanced, juce::dontSendNotification);
+    secretButton.button.setToggleState (isHiddenView (view), juce::dontSendNotification);
 }
 
 void PluginEditorHeader::paint (juce::Graphics& g) { g.fillAll (juce::Colour (backgroundColour)); }

@@ -14,10 +14,12 @@ const juce::Identifier presetChangedKey ("PRES_CHANGED");
     background threads have them ready, or nearly, when the bodies ask. */
 VantorraCoilvoxAudioProcessor& prefetchImagesFor (VantorraCoilvoxAudioProcessor& p)
 {
-    if (p.guiState == 0 || p.guiState == 1)
+    const auto view = p.getEditorState().getView();
+
+    if (view == View::simple || view == View::advanced)
         PluginBodySimple::prefetchImages();
 
-    if (p.guiState == 1)
+    if (view == View::advanced)
         PluginBodyAdvanced::prefetchImages();
 
     return p;
@@ -69,28 +71,29 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
 
     // A project saved in a hidden view and opened where the section is locked would leave no way back
     // to the unit's controls (the hidden-section button is not even shown), so it opens simple.
-    if (! secretUnlocked && (processor.guiState == 2 || processor.guiState == 3))
+    if (! secretUnlocked && isHiddenView (editorState.getView()))
     {
-        processor.guiState = 0;
+        editorState.setView (View::simple);
         header->secretButton.button.setToggleState (false, juce::dontSendNotification);
     }
 
-    switch (processor.guiState)
+    switch (editorState.getView())
     {
-        case 0:
+        case View::simple:
             addSection (*simpleBody);
             break;
-        case 1:
+        case View::advanced:
             addSection (*simpleBody);
             addSection (*advancedBody);
             break;
-        case 2:
+        case View::hiddenBody:
             addSection (*secretBody);
             break;
-        case 3:
+        case View::hiddenScene:
             addSection (*secretScene);
             break;
         default:
+            // A number no view has, from a chunk: no body, as chunks have always been shown.
             break;
     }
 
@@ -113,25 +116,27 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
     secretBody->returnButton.onClick = [this] { returnToSecretScene(); };
 
     // Parameters moved while no editor was open make the shown preset a changed one.
-    if (! processor.presetChanged && processor.stateSnapshot.getSize() > 0)
+    if (! editorState.isPresetChanged() && editorState.getStateSnapshot().getSize() > 0)
     {
         juce::MemoryBlock current;
         processor.getStateInformation (current);
-        processor.presetChanged = current != processor.stateSnapshot;
+        editorState.setPresetChanged (current != editorState.getStateSnapshot());
     }
 
-    presetManager.restoredChanged = processor.presetChanged;
-    presetManager.changed = processor.presetChanged;
-    presetManager.setCurrentPreset (juce::File (processor.presetFilePath), false);
+    presetManager.restoredChanged = editorState.isPresetChanged();
+    presetManager.changed = editorState.isPresetChanged();
+    presetManager.setCurrentPreset (juce::File (editorState.getPresetFilePath()), false);
 
     startTimer (timerIntervalMs);
 }
 
 VantorraCoilvoxAudioProcessorEditor::~VantorraCoilvoxAudioProcessorEditor()
 {
-    processor.getStateInformation (processor.stateSnapshot);
-    processor.presetFilePath = header->presetManager.currentPresetPath;
-    processor.presetChanged = header->presetManager.changed;
+    juce::MemoryBlock snapshot;
+    processor.getStateInformation (snapshot);
+    editorState.setStateSnapshot (std::move (snapshot));
+    editorState.setPresetFilePath (header->presetManager.currentPresetPath);
+    editorState.setPresetChanged (header->presetManager.changed);
     processor.parameters.state.removeListener (this);
 
     header->presetManager.presetSecretFeatureBlockedCallback = [] {};
@@ -179,12 +184,12 @@ void VantorraCoilvoxAudioProcessorEditor::actionListenerCallback (const juce::St
         return;
 
     const auto& presetManager = header->presetManager;
-    processor.presetFilePath = presetManager.currentPresetPath;
-    processor.presetChanged = presetManager.changed;
+    editorState.setPresetFilePath (presetManager.currentPresetPath);
+    editorState.setPresetChanged (presetManager.changed);
 
     auto info = processor.parameters.state.getOrCreateChildWithName (presetInfoType, nullptr);
-    info.setProperty (presetFilePathKey, processor.presetFilePath, nullptr);
-    info.setProperty (presetChangedKey, processor.presetChanged, nullptr);
+    info.setProperty (presetFilePathKey, editorState.getPresetFilePath(), nullptr);
+    info.setProperty (presetChangedKey, editorState.isPresetChanged(), nullptr);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::valueTreeRedirected (juce::ValueTree& newTree)
@@ -223,19 +228,19 @@ void VantorraCoilvoxAudioProcessorEditor::viewButtonClicked()
 {
     if (header->secretButton.button.getToggleState())
     {
-        processor.guiState = 2;
+        editorState.setView (View::hiddenBody);
         return;
     }
 
     if (header->viewButton.button.getToggleState())
     {
         addSection (*advancedBody);
-        processor.guiState = 1;
+        editorState.setView (View::advanced);
     }
     else
     {
         removeSection (*advancedBody);
-        processor.guiState = 0;
+        editorState.setView (View::simple);
     }
 }
 
@@ -256,12 +261,12 @@ void VantorraCoilvoxAudioProcessorEditor::secretButtonClicked()
         if (showSceneFirst)
         {
             addSection (*secretScene);
-            processor.guiState = 3;
+            editorState.setView (View::hiddenScene);
         }
         else
         {
             addSection (*secretBody);
-            processor.guiState = 2;
+            editorState.setView (View::hiddenBody);
         }
     }
     else
@@ -269,12 +274,12 @@ void VantorraCoilvoxAudioProcessorEditor::secretButtonClicked()
         removeSection (*secretBody);
         removeSection (*secretScene);
         addSection (*simpleBody);
-        processor.guiState = 0;
+        editorState.setView (View::simple);
 
         if (header->viewButton.button.getToggleState())
         {
             addSection (*advancedBody);
-            processor.guiState = 1;
+            editorState.setView (View::advanced);
         }
     }
 }
@@ -284,14 +289,14 @@ void VantorraCoilvoxAudioProcessorEditor::enterSecretBody()
     showSceneFirst = false;
     removeSection (*secretScene);
     addSection (*secretBody);
-    processor.guiState = 2;
+    editorState.setView (View::hiddenBody);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::returnToSecretScene()
 {
     removeSection (*secretBody);
     addSection (*secretScene);
-    processor.guiState = 3;
+    editorState.setView (View::hiddenScene);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::showModal (OV::Modal& modal)

@@ -12,10 +12,11 @@
 #include "update/WebAddresses.h"
 
 /** The plug-in's editor: header, the bodies of the current view, footer. Switches between the simple
-    view (0), the simple view with the advanced panel (1), and, once the hidden section is unlocked,
-    the hidden amplifier body (2) and its cover scene (3). The hidden section unlocks with a pass
-    phrase, remembered in "Section.ov" of the settings folder for every later editor. Hands the
-    preset identity and a state snapshot back to the processor when it closes. Message thread. */
+    view, the simple view with the advanced panel, and, once the hidden section is unlocked, the hidden
+    amplifier body and its cover scene (see View). The hidden section unlocks with a pass phrase,
+    remembered in "Section.ov" of the settings folder for every later editor. Keeps the view in the
+    processor's EditorFacingState, and hands the preset identity and a state snapshot back to it when
+    it closes. Message thread. */
 class VantorraCoilvoxAudioProcessorEditor : public OV::PluginEditorBase<VantorraCoilvoxAudioProcessor>,
                                             public juce::Timer,
                                             private juce::ValueTree::Listener
@@ -54,6 +55,9 @@ public:
     std::unique_ptr<PluginBodyAdvanced> advancedBody;
     std::unique_ptr<PluginBodySecret> secretBody;
     std::unique_ptr<PluginBodySecretScene> secretScene;
+
+    /** The processor's view, preset identity and snapshot: the editor reaches them only through this. */
+    EditorFacingState& editorState = processor.getEditorState();
 
     bool showSceneFirst = true;
     bool secretButtonShown = false;

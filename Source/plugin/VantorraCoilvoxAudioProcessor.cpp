@@ -272,7 +272,7 @@ void VantorraCoilvoxAudioProcessor::audioProcessorParameterChangeGestureEnd (juc
 void VantorraCoilvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
-    state.setProperty (guiStateKey, guiState, nullptr);
+    state.setProperty (guiStateKey, storedViewNumber (editorState.getView()), nullptr);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -314,14 +314,14 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
     }
 
     if (parameters.state.hasProperty (guiStateKey))
-        guiState = (int) parameters.state.getProperty (guiStateKey);
+        editorState.setView (viewFromStoredNumber ((int) parameters.state.getProperty (guiStateKey)));
 
     const auto presetInfo = parameters.state.getChildWithName (presetInfoType);
 
     if (presetInfo.isValid())
     {
-        presetFilePath = presetInfo.getProperty (presetFilePathKey, juce::String()).toString();
-        presetChanged = (bool) presetInfo.getProperty (presetChangedKey, false);
+        editorState.setPresetFilePath (presetInfo.getProperty (presetFilePathKey, juce::String()).toString());
+        editorState.setPresetChanged ((bool) presetInfo.getProperty (presetChangedKey, false));
     }
 }
 

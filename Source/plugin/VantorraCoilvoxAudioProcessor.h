@@ -2,6 +2,7 @@
 
 #include "engine/Coilvox.h"
 #include "engine/EngineHost.h"
+#include "plugin/EditorFacingState.h"
 #include "plugin/MessageThreadPark.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -63,16 +64,16 @@ public:
     /** The delay of the bypassed signal in samples (equal to the reported latency up to its capacity). */
     int getBypassDelaySamples() const noexcept { return bypassDelaySamples; }
 
+    /** The view, preset identity and snapshot kept for the editor; see EditorFacingState for threads. */
+    EditorFacingState& getEditorState() noexcept { return editorState; }
+    const EditorFacingState& getEditorState() const noexcept { return editorState; }
+
     //==============================================================================
     Coilvox engine;
     juce::AudioProcessorValueTreeState parameters;
-    juce::MemoryBlock stateSnapshot;
     juce::ApplicationProperties settings;
-    juce::String presetFilePath;
-    bool presetChanged = false;
     std::atomic<bool> hiddenComboSet{ false };
     std::atomic<bool> hiddenUnlocked{ false };
-    int guiState = 0;
     int editorWidth = 1050;
 
     static constexpr int maximumBypassDelay = 48000;
@@ -89,6 +90,8 @@ private:
     int bypassDelaySamples = 0;
     int bypassLanes = 0;
     std::atomic<int> reportedLatency{ 0 };
+
+    EditorFacingState editorState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorraCoilvoxAudioProcessor)
 };

@@ -176,7 +176,7 @@ void PresetManager::updateNavigationState()
 
     if (favouritesMode && favouriteIndex >= 0)
     {
-        previousButton.button.setEnabled (!allPresetFiles.isEmpty());
+        previousButton.button.setEnabled (! allPresetFiles.isEmpty());
         nextButton.button.setEnabled (favouriteIndex < favourites.size() - 1);
     }
     else
@@ -191,7 +191,7 @@ void PresetManager::setCurrentPreset (const juce::File& file, bool rebuild)
 {
     ++presetsShown;
 
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile())
     {
         currentPresetPath = {};
         currentRelativePath = {};
@@ -257,7 +257,7 @@ void PresetManager::loadPreset (const juce::File& file)
     // A file the processor would silently ignore must not become the current preset.
     if (readable && PresetFiles::isValidStateChunk (content, processor.parameters.state.getType().toString()))
     {
-        if (PresetFiles::usesHiddenFeature (content) && !hiddenSectionUnlocked)
+        if (PresetFiles::usesHiddenFeature (content) && ! hiddenSectionUnlocked)
         {
             if (presetSecretFeatureBlockedCallback)
                 presetSecretFeatureBlockedCallback();
@@ -266,9 +266,10 @@ void PresetManager::loadPreset (const juce::File& file)
         }
 
         // A preset never changes the editor's view.
-        const auto view = processor.guiState;
+        auto& editorState = processor.getEditorState();
+        const auto view = editorState.getView();
         processor.setStateInformation (content.getData(), (int) content.getSize());
-        processor.guiState = view;
+        editorState.setView (view);
 
         changed = restoredChanged = false;
         setCurrentPreset (file, false);
@@ -282,7 +283,7 @@ void PresetManager::loadPreset (const juce::File& file)
 
 void PresetManager::savePreset (const juce::File& file)
 {
-    if (!file.isAChildOf (getPresetsFolder().getChildFile ("User")))
+    if (! file.isAChildOf (getPresetsFolder().getChildFile ("User")))
         showMessage ("Warning",
                      "Custom presets will not be available unless saved in the \"User\" directory: \""
                          + file.getFullPathName() + "\"");
@@ -290,7 +291,7 @@ void PresetManager::savePreset (const juce::File& file)
     juce::MemoryBlock chunk;
     processor.getStateInformation (chunk);
 
-    if (!SafeFileWriter::replaceContent (file, chunk.getData(), chunk.getSize()))
+    if (! SafeFileWriter::replaceContent (file, chunk.getData(), chunk.getSize()))
     {
         showMessage ("Unable to save preset",
                      "Unable to save the following preset: \"" + file.getFullPathName()
@@ -379,7 +380,7 @@ void PresetManager::stepPrevious()
         {
             loadFavourite (favouriteIndex - 1);
         }
-        else if (!allPresetFiles.isEmpty())
+        else if (! allPresetFiles.isEmpty())
         {
             favouritesMode = false;
             loadPreset (allPresetFiles.getLast());
@@ -406,7 +407,7 @@ void PresetManager::stepNext()
 
 void PresetManager::favouriteClicked()
 {
-    if (!favouriteButton.button.isToggleable())
+    if (! favouriteButton.button.isToggleable())
         return;
 
     if (favouriteButton.button.getToggleState())
@@ -427,7 +428,7 @@ juce::PopupMenu PresetManager::createDropDownMenu()
     juce::PopupMenu menu (presetsMenu);
     menu.setLookAndFeel (&menuLookAndFeel);
 
-    if (!favourites.isEmpty())
+    if (! favourites.isEmpty())
     {
         menu.addSeparator();
         menu.addSubMenu ("Favourites", favouritesMenu);
@@ -435,7 +436,7 @@ juce::PopupMenu PresetManager::createDropDownMenu()
 
     menu.addSeparator();
     menu.addItem (loadFromFileId, "Load Preset From...");
-    menu.addItem (saveId, "Save Preset", !readOnlyPreset);
+    menu.addItem (saveId, "Save Preset", ! readOnlyPreset);
     menu.addItem (saveAsId, "Save Preset As...");
     return menu;
 }

@@ -34,7 +34,7 @@ juce::Result PresetSource::parse (const juce::String& jsonText,
 
         const auto& value = property.value;
 
-        if (!(value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
+        if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool()))
             return juce::Result::fail ("\"" + id + "\" is not a number");
 
         const auto plain = (float) (double) value;
@@ -61,7 +61,7 @@ void PresetSource::apply (const juce::NamedValueSet& values, VantorraCoilvoxAudi
         parameter->setValueNotifyingHost (value);
     }
 
-    processor.guiState = 0;
+    processor.getEditorState().setView (View::simple);
 }
 
 juce::Result PresetSource::render (const juce::File& source,
@@ -69,7 +69,7 @@ juce::Result PresetSource::render (const juce::File& source,
                                    juce::String& name,
                                    juce::MemoryBlock& chunk)
 {
-    if (!source.existsAsFile())
+    if (! source.existsAsFile())
         return juce::Result::fail ("cannot read " + source.getFullPathName());
 
     juce::NamedValueSet values;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto parametersBefore = fuzzsupport::parameterValues (f.processor);
     const auto presetBefore = f.manager.currentPresetPath;
     const auto labelBefore = f.manager.getLabelText();
-    const auto viewBefore = f.processor.guiState;
+    const auto viewBefore = f.processor.getEditorState().getView();
     const int refusalsBefore = f.refusals;
     auto* amp = f.processor.parameters.getParameter (ParameterIds::amp);
     const auto ampBefore = amp->getValue();
@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     fuzzsupport::pumpMessages();
 
     fuzzsupport::check (fuzzsupport::snapshotFiles (f.settings) == filesBefore, "loading a preset changed a file");
-    fuzzsupport::check (f.processor.guiState == viewBefore, "loading a preset changed the editor view");
+    fuzzsupport::check (f.processor.getEditorState().getView() == viewBefore,
+                        "loading a preset changed the editor view");
 
     if (f.refusals != refusalsBefore)
     {

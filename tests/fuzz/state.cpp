@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& f = fuzzsupport::shared<Fixture>();
     auto& processor = f.processor;
     const auto parametersBefore = fuzzsupport::parameterValues (processor);
-    const auto guiStateBefore = processor.guiState;
-    const auto presetPathBefore = processor.presetFilePath;
-    const auto presetChangedBefore = processor.presetChanged;
+    const auto guiStateBefore = processor.getEditorState().getView();
+    const auto presetPathBefore = processor.getEditorState().getPresetFilePath();
+    const auto presetChangedBefore = processor.getEditorState().isPresetChanged();
 
     const bool accepted = OV::PresetFiles::isValidStateChunk (juce::MemoryBlock (data, size),
                                                               processor.parameters.state.getType().toString());
@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! accepted)
     {
         fuzzsupport::checkParametersUnchanged (processor, parametersBefore, "a refused chunk changed a parameter");
-        fuzzsupport::check (processor.guiState == guiStateBefore && processor.presetFilePath == presetPathBefore
-                                && processor.presetChanged == presetChangedBefore,
+        fuzzsupport::check (processor.getEditorState().getView() == guiStateBefore
+                                && processor.getEditorState().getPresetFilePath() == presetPathBefore
+                                && processor.getEditorState().isPresetChanged() == presetChangedBefore,
                             "a refused chunk changed the stored view or preset");
         return 0;
     }
@@ -80,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Back to the defaults, so every input starts from the same processor.
     processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
-    processor.guiState = guiStateBefore;
-    processor.presetFilePath = presetPathBefore;
-    processor.presetChanged = presetChangedBefore;
+    processor.getEditorState().setView (guiStateBefore);
+    processor.getEditorState().setPresetFilePath (presetPathBefore);
+    processor.getEditorState().setPresetChanged (presetChangedBefore);
     fuzzsupport::pumpMessages();
     return 0;
 }

@@ -29,7 +29,7 @@ struct ParameterRecorder : public juce::AudioProcessorParameter::Listener
 
 TEST_F (EditorFixture, FreshInstancePlacesEveryControlAtItsDefault)
 {
-    processor.guiState = 1;
+    processor.getEditorState().setView (View::advanced);
     auto& e = openEditor();
     auto& s = *e.simpleBody;
     auto& a = *e.advancedBody;

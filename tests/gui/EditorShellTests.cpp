@@ -17,7 +17,7 @@ TEST_F (EditorFixture, FirstOpeningSizesFromTheDefaultWidth)
     EXPECT_EQ (e.getHeight(), 537);
 
     editor.reset();
-    processor.guiState = 1;
+    processor.getEditorState().setView (View::advanced);
     openEditor();
     EXPECT_EQ (resizeOn (ampleDisplay, processor.editorWidth), Size (1050, 789));
 }
@@ -84,7 +84,7 @@ TEST_F (EditorFixture, AdvancedButtonKeepsTheWidthAndChangesTheHeight)
 
     e.header->viewButton.button.triggerClick();
     pumpMessages();
-    EXPECT_EQ (processor.guiState, 1);
+    EXPECT_EQ (processor.getEditorState().getView(), View::advanced);
     EXPECT_TRUE (e.advancedBody->areImagesLoaded());
     EXPECT_EQ (e.getWidth(), 1200);
     EXPECT_EQ (e.getHeight(), heightOf (1200, 0.7513333333));
@@ -101,7 +101,7 @@ TEST_F (EditorFixture, AdvancedButtonKeepsTheWidthAndChangesTheHeight)
 
     e.header->viewButton.button.triggerClick();
     pumpMessages();
-    EXPECT_EQ (processor.guiState, 0);
+    EXPECT_EQ (processor.getEditorState().getView(), View::simple);
     EXPECT_EQ (e.getWidth(), 1200);
     EXPECT_EQ (e.getHeight(), heightOf (1200, 0.5116666667));
     EXPECT_EQ (e.advancedBody->getParentComponent(), nullptr);
@@ -120,7 +120,7 @@ TEST_F (EditorFixture, ViewsStackTheirSections)
     for (const auto& c : cases)
     {
         editor.reset();
-        processor.guiState = c.guiState;
+        processor.getEditorState().setView (viewFromStoredNumber (c.guiState));
         auto& e = openEditor();
         EXPECT_EQ (e.sections.size(), c.sections) << c.guiState;
         EXPECT_EQ (e.header->viewButton.button.getToggleState(), c.guiState == 1);
@@ -133,7 +133,7 @@ TEST_F (EditorFixture, LockedHiddenSectionButtonChangesNothing)
     auto& e = openEditor();
     e.header->secretButton.button.triggerClick();
     pumpMessages();
-    EXPECT_EQ (processor.guiState, 0);
+    EXPECT_EQ (processor.getEditorState().getView(), View::simple);
     EXPECT_FALSE (e.header->secretButton.button.getToggleState());
     EXPECT_EQ (e.sections.size(), 3);
 }
@@ -304,7 +304,7 @@ TEST_F (EditorFixture, PresetIdentityAndSnapshotGoBackToTheProcessor)
     auto& e = openEditor();
     e.header->presetManager.loadPreset (file);
     pumpMessages();
-    EXPECT_EQ (processor.presetFilePath, file.getFullPathName());
+    EXPECT_EQ (processor.getEditorState().getPresetFilePath(), file.getFullPathName());
     const auto info = processor.parameters.state.getChildWithName ("previousPresetInfo");
     ASSERT_TRUE (info.isValid());
     EXPECT_EQ (info.getProperty ("PRES_FILE_PATH").toString(), file.getFullPathName());
@@ -313,13 +313,13 @@ TEST_F (EditorFixture, PresetIdentityAndSnapshotGoBackToTheProcessor)
     editor.reset();
     juce::MemoryBlock current;
     processor.getStateInformation (current);
-    EXPECT_EQ (processor.stateSnapshot, current);
-    EXPECT_FALSE (processor.presetChanged);
+    EXPECT_EQ (processor.getEditorState().getStateSnapshot(), current);
+    EXPECT_FALSE (processor.getEditorState().isPresetChanged());
 
     // A parameter moved while the editor was closed marks the preset as changed at the next opening.
     setPlain (ParameterIds::mix, 40.0f);
     auto& reopened = openEditor();
-    EXPECT_TRUE (processor.presetChanged);
+    EXPECT_TRUE (processor.getEditorState().isPresetChanged());
     EXPECT_TRUE (reopened.header->presetManager.changed);
     EXPECT_EQ (reopened.header->presetManager.currentPresetPath, file.getFullPathName());
 }
@@ -380,7 +380,7 @@ TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPrese
         EXPECT_EQ (bar.currentPresetPath, file.getFullPathName());
         EXPECT_EQ (bar.changed, storedChanged);
         EXPECT_EQ (bar.getLabelText(), storedChanged ? "Restored *" : "Restored");
-        EXPECT_EQ (processor.presetChanged, storedChanged);
+        EXPECT_EQ (processor.getEditorState().isPresetChanged(), storedChanged);
 
         // Saved back by the host exactly as restored.
         juce::MemoryBlock again;
@@ -412,14 +412,14 @@ TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPrese
 TEST_F (EditorFixture, AdvancedButtonInTheHiddenViewOnlyFlipsItself)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     auto& e = openEditor();
     const auto height = e.getHeight();
 
     e.header->viewButton.button.triggerClick();
     pumpMessages();
     EXPECT_TRUE (e.header->viewButton.button.getToggleState());
-    EXPECT_EQ (processor.guiState, 2);
+    EXPECT_EQ (processor.getEditorState().getView(), View::hiddenBody);
     EXPECT_EQ (e.sections.size(), 3);
     EXPECT_EQ (e.getHeight(), height);
 }

@@ -249,7 +249,7 @@ TEST_F (HiddenSection, ClosingTheConfirmationLeavesThisEditorLocked)
     clickSecretButton();
     EXPECT_FALSE (e.header->secretButton.button.getToggleState());
     EXPECT_TRUE (e.unlockModal->isVisible());
-    EXPECT_EQ (processor.guiState, 0);
+    EXPECT_EQ (processor.getEditorState().getView(), View::simple);
 
     editor.reset();
     EXPECT_TRUE (openEditor().secretUnlocked);
@@ -291,7 +291,7 @@ TEST_F (HiddenSection, UnlockOpensTheCoverSceneOnce)
     EXPECT_FALSE (confirm.isVisible());
     EXPECT_FALSE (e.modalBackdrop.isVisible());
     EXPECT_TRUE (e.header->secretButton.button.getToggleState());
-    EXPECT_EQ (processor.guiState, 3);
+    EXPECT_EQ (processor.getEditorState().getView(), View::hiddenScene);
     EXPECT_TRUE (isStacked (e, *e.secretScene));
     EXPECT_FALSE (isStacked (e, *e.simpleBody));
 
@@ -303,18 +303,18 @@ TEST_F (HiddenSection, UnlockOpensTheCoverSceneOnce)
     // Entering the body skips the scene from then on.
     e.secretScene->enterButton.triggerClick();
     pumpMessages();
-    EXPECT_EQ (processor.guiState, 2);
+    EXPECT_EQ (processor.getEditorState().getView(), View::hiddenBody);
     clickSecretButton();
-    EXPECT_EQ (processor.guiState, 0);
+    EXPECT_EQ (processor.getEditorState().getView(), View::simple);
     clickSecretButton();
-    EXPECT_EQ (processor.guiState, 2);
+    EXPECT_EQ (processor.getEditorState().getView(), View::hiddenBody);
     EXPECT_TRUE (isStacked (e, *e.secretBody));
 }
 
 TEST_F (HiddenSection, ViewSwitchingKeepsTheEditorsSize)
 {
     storeSectionPassword();
-    processor.guiState = 1;
+    processor.getEditorState().setView (View::advanced);
     auto& e = openEditor();
     e.availableAreaSource = [] { return ampleDisplay; };
     const auto size = e.setSizeFromWidth (1200);
@@ -322,7 +322,7 @@ TEST_F (HiddenSection, ViewSwitchingKeepsTheEditorsSize)
 
     const auto expectView = [&] (int view, OV::PluginEditorSection& body)
     {
-        EXPECT_EQ (processor.guiState, view);
+        EXPECT_EQ (storedViewNumber (processor.getEditorState().getView()), view);
         EXPECT_EQ (Size (e.getWidth(), e.getHeight()), size) << "view " << view;
         EXPECT_TRUE (isStacked (e, body)) << "view " << view;
         EXPECT_EQ (e.sections.size(), view == 1 ? 4 : 3);
@@ -347,12 +347,12 @@ TEST_F (HiddenSection, ViewSwitchingKeepsTheEditorsSize)
 
 TEST_F (HiddenSection, HiddenViewOfALockedEditorOpensSimple)
 {
-    for (const int view : { 2, 3 })
+    for (const auto view : { View::hiddenBody, View::hiddenScene })
     {
         editor.reset();
-        processor.guiState = view;
+        processor.getEditorState().setView (view);
         auto& e = openEditor();
-        EXPECT_EQ (processor.guiState, 0);
+        EXPECT_EQ (processor.getEditorState().getView(), View::simple);
         EXPECT_TRUE (isStacked (e, *e.simpleBody));
         EXPECT_FALSE (e.header->secretButton.button.getToggleState());
         // Their pictures wait until they are first shown.
@@ -434,7 +434,7 @@ TEST_F (HiddenSection, DialogsWithoutActionsIgnoreTheirButtons)
 TEST_F (HiddenSection, BodyControlsSitOnThePanel)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     auto& e = openEditor();
     auto& b = *e.secretBody;
     using R = juce::Rectangle<int>;
@@ -458,7 +458,7 @@ TEST_F (HiddenSection, BodyControlsSitOnThePanel)
 TEST_F (HiddenSection, SyncSwitchSwapsTheSpeedKnobsWhoeverMovesIt)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     auto& b = *openEditor().secretBody;
     ASSERT_EQ (plain (ParameterIds::sync), 1.0f);
     EXPECT_FALSE (b.freeSpeedKnob.isVisible());
@@ -489,7 +489,7 @@ TEST_F (HiddenSection, SyncSwitchSwapsTheSpeedKnobsWhoeverMovesIt)
 TEST_F (HiddenSection, PaintingAsksForNoFurtherPaint)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     auto& e = openEditor();
     e.setVisible (true);
     auto& b = *e.secretBody;
@@ -519,7 +519,7 @@ TEST_F (HiddenSection, PaintingAsksForNoFurtherPaint)
 TEST_F (HiddenSection, LampAndSwitchesShowTheirFrames)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     auto& b = *openEditor().secretBody;
     const auto off = juce::Colours::red, on = juce::Colours::lime;
 
@@ -559,7 +559,7 @@ TEST_F (HiddenSection, LampAndSwitchesShowTheirFrames)
 TEST_F (HiddenSection, SyncedSpeedDragShowsItsDivision)
 {
     storeSectionPassword();
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     setPlain (ParameterIds::sync, 1.0f);
     auto& b = *openEditor().secretBody;
     auto& knob = b.syncedSpeedKnob;

@@ -43,9 +43,9 @@ TEST_F (EditorFixture, EachViewRendersAFinishedPanel)
     for (const auto& v : views)
     {
         editor.reset();
-        processor.guiState = v.view;
+        processor.getEditorState().setView (viewFromStoredNumber (v.view));
         // The snapshot differs from the state in GUI_STATE alone; that is no preset change.
-        processor.stateSnapshot.reset();
+        processor.getEditorState().setStateSnapshot ({});
         auto& e = openEditor();
         resizeOn (ampleDisplay, 1050);
 

@@ -46,7 +46,7 @@ protected:
 
 TEST_F (StateTest, ChunkIsOneLineOfXmlBehindTheMagicAndLength)
 {
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     const auto block = saveState();
     const auto* bytes = static_cast<const char*> (block.getData());
 
@@ -72,7 +72,7 @@ TEST_F (StateTest, RoundTripIntoAFreshInstanceReproducesEverything)
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (random.nextFloat());
 
-    processor.guiState = 3;
+    processor.getEditorState().setView (View::hiddenScene);
     juce::ValueTree info ("previousPresetInfo");
     info.setProperty ("PRES_FILE_PATH", "/tmp/My Preset.preset", nullptr);
     info.setProperty ("PRES_CHANGED", true, nullptr);
@@ -90,9 +90,9 @@ TEST_F (StateTest, RoundTripIntoAFreshInstanceReproducesEverything)
         EXPECT_FLOAT_EQ (fresh.parameters.getRawParameterValue (id)->load(), expected[(size_t) i]) << id;
     }
 
-    EXPECT_EQ (fresh.guiState, 3);
-    EXPECT_EQ (fresh.presetFilePath, "/tmp/My Preset.preset");
-    EXPECT_TRUE (fresh.presetChanged);
+    EXPECT_EQ (fresh.getEditorState().getView(), View::hiddenScene);
+    EXPECT_EQ (fresh.getEditorState().getPresetFilePath(), "/tmp/My Preset.preset");
+    EXPECT_TRUE (fresh.getEditorState().isPresetChanged());
 
     juce::MemoryBlock again;
     fresh.getStateInformation (again);
@@ -116,7 +116,7 @@ TEST_F (StateTest, RootNameIsComparedWithoutLetterCase)
 {
     restore (chunkFor ("<PARAMS GUI_STATE=\"1\"><PARAM id=\"WIDTH\" value=\"150\"/></PARAMS>"));
     EXPECT_EQ (plain ("WIDTH"), 150.0f);
-    EXPECT_EQ (processor.guiState, 1);
+    EXPECT_EQ (processor.getEditorState().getView(), View::advanced);
 
     // and the tree keeps its own type for the next save
     EXPECT_EQ (processor.parameters.state.getType().toString(), "params");
@@ -125,20 +125,47 @@ TEST_F (StateTest, RootNameIsComparedWithoutLetterCase)
     EXPECT_EQ (plain ("WIDTH"), 150.0f);
 }
 
+// The chunk stores each view as this number; a renumbered view would open old projects elsewhere.
+static_assert (storedViewNumber (View::simple) == 0 && storedViewNumber (View::advanced) == 1
+               && storedViewNumber (View::hiddenBody) == 2 && storedViewNumber (View::hiddenScene) == 3);
+
+TEST_F (StateTest, TheStoredViewNumberComesBackAsItWasRestored)
+{
+    // Numbers no view has are kept, not refused or clamped; text that is no number reads as 0.
+    const std::pair<const char*, int> cases[] = { { "0", 0 }, { "1", 1 },   { "2", 2 },  { "3", 3 },
+                                                  { "7", 7 }, { "-1", -1 }, { "abc", 0 } };
+
+    for (const auto& [text, number] : cases)
+    {
+        processor.getEditorState().setView (View::advanced);
+        restore (chunkFor (juce::String ("<params GUI_STATE=\"") + text + "\"/>"));
+        EXPECT_EQ (storedViewNumber (processor.getEditorState().getView()), number) << text;
+
+        const auto saved = saveState();
+        const auto xml = StateChunk::parse (saved.getData(), saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getStringAttribute ("GUI_STATE"), juce::String (number)) << text;
+
+        VantorraCoilvoxAudioProcessor fresh;
+        fresh.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (fresh.getEditorState().getView(), processor.getEditorState().getView()) << text;
+    }
+}
+
 TEST_F (StateTest, MissingPartsKeepWhatWasThere)
 {
     setPlain ("TANK", 1.0f);
-    processor.guiState = 2;
-    processor.presetFilePath = "/presets/Keep.preset";
-    processor.presetChanged = true;
+    processor.getEditorState().setView (View::hiddenBody);
+    processor.getEditorState().setPresetFilePath ("/presets/Keep.preset");
+    processor.getEditorState().setPresetChanged (true);
 
     restore (chunkFor ("<params><PARAM id=\"MIX\" value=\"40\"/><PARAM id=\"NOT_OURS\" value=\"1\"/></params>"));
 
     EXPECT_EQ (plain ("MIX"), 40.0f);
     EXPECT_EQ (plain ("TANK"), 1.0f);
-    EXPECT_EQ (processor.guiState, 2);
-    EXPECT_EQ (processor.presetFilePath, "/presets/Keep.preset");
-    EXPECT_TRUE (processor.presetChanged);
+    EXPECT_EQ (processor.getEditorState().getView(), View::hiddenBody);
+    EXPECT_EQ (processor.getEditorState().getPresetFilePath(), "/presets/Keep.preset");
+    EXPECT_TRUE (processor.getEditorState().isPresetChanged());
 }
 
 TEST_F (StateTest, AValueThatIsNotANumberKeepsTheParameterAndTheAudioFinite)

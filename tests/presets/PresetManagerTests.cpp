@@ -301,15 +301,15 @@ TEST_F (PresetManagerFixture, ARepeatedOrOtherwiseNamedAmplifierNodeCannotSwitch
 
 TEST_F (PresetManagerFixture, LoadingKeepsTheEditorView)
 {
-    processor.guiState = 2;
+    processor.getEditorState().setView (View::hiddenBody);
     setPlain (ids::tone, 40.0f);
     const auto file = writePreset ("User/View.preset");
-    processor.guiState = 1;
+    processor.getEditorState().setView (View::advanced);
     setPlain (ids::tone, -30.0f);
 
     createManager().loadPreset (file);
 
-    EXPECT_EQ (processor.guiState, 1);
+    EXPECT_EQ (processor.getEditorState().getView(), View::advanced);
     EXPECT_EQ (plain (ids::tone), 40.0f);
 }
 
