@@ -41,7 +41,11 @@ void SpringConvolutionOnly (benchmark::State& state)
     VantorraCoilvoxAudioProcessor processor; // for its decoded tank recording
     Orvalen::dsp::Convolver convolver (0, 8192);
     juce::AudioBuffer<float> impulse (processor.getEngine().getTankImpulse (3));
-    convolver.loadFromBuffer (std::move (impulse), 44100.0, false, true, false);
+    convolver.loadFromBuffer (std::move (impulse),
+                              44100.0,
+                              Orvalen::dsp::Convolver::Stereo::no,
+                              Orvalen::dsp::Convolver::Trim::yes,
+                              Orvalen::dsp::Convolver::Normalise::no);
     convolver.prepare (sampleRate, blockSize, 2);
 
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
