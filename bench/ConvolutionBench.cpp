@@ -45,7 +45,11 @@ void runOurs (benchmark::State& state, int headLength, bool baseline = false)
         forced.emplace();
     const int irLength = (int) state.range (0), blockSize = (int) state.range (1);
     Orvalen::dsp::Convolver convolver (0, headLength);
-    convolver.loadFromBuffer (makeIR (irLength), sampleRate, true, false, false);
+    convolver.loadFromBuffer (makeIR (irLength),
+                              sampleRate,
+                              Orvalen::dsp::Convolver::Stereo::yes,
+                              Orvalen::dsp::Convolver::Trim::no,
+                              Orvalen::dsp::Convolver::Normalise::no);
     convolver.prepare (sampleRate, blockSize, 2);
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& b) { convolver.process (b); });
     state.SetLabel (CpuFeatures::getName (CpuFeatures::selected()));

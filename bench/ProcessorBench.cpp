@@ -40,14 +40,24 @@ void Processor_AmpTremoloCabinet (benchmark::State& state)
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& block) { processor.processBlock (block, midi); });
 }
 
+/** Loads the spring's settings and recording into a convolver, as the engine does. */
+void prepareWithTank (Orvalen::dsp::Convolver& convolver, int blockSize)
+{
+    VantorraCoilvoxAudioProcessor processor; // for its decoded tank recording
+    juce::AudioBuffer<float> impulse (processor.getEngine().getTankImpulse (3));
+    convolver.loadFromBuffer (std::move (impulse),
+                              44100.0,
+                              Orvalen::dsp::Convolver::Stereo::no,
+                              Orvalen::dsp::Convolver::Trim::yes,
+                              Orvalen::dsp::Convolver::Normalise::no);
+    convolver.prepare (sampleRate, blockSize, 2);
+}
+
 void SpringConvolutionOnly (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
-    VantorraCoilvoxAudioProcessor processor; // for its decoded tank recording
     Orvalen::dsp::Convolver convolver (0, 8192);
-    juce::AudioBuffer<float> impulse (processor.getEngine().getTankImpulse (3));
-    convolver.loadFromBuffer (std::move (impulse), 44100.0, false, true, false);
-    convolver.prepare (sampleRate, blockSize, 2);
+    prepareWithTank (convolver, blockSize);
 
     measure (state, blockSize, [&] (juce::AudioBuffer<float>& block) { convolver.process (block); });
 }
@@ -58,11 +68,8 @@ void SpringConvolutionOnly (benchmark::State& state)
 void SpringConvolution_FrameProfile (benchmark::State& state)
 {
     constexpr int blockSize = 64, places = 8192 / blockSize, frames = 60;
-    VantorraCoilvoxAudioProcessor processor;
     Orvalen::dsp::Convolver convolver (0, 8192);
-    juce::AudioBuffer<float> impulse (processor.getEngine().getTankImpulse (3));
-    convolver.loadFromBuffer (std::move (impulse), 44100.0, false, true, false);
-    convolver.prepare (sampleRate, blockSize, 2);
+    prepareWithTank (convolver, blockSize);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::Random random (5);
     std::vector<std::vector<double>> byPlace ((size_t) places);

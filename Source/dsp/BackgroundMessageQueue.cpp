@@ -2,44 +2,59 @@
 
 namespace Orvalen::dsp
 {
-BackgroundMessageQueue::BackgroundMessageQueue (int capacityToUse)
-    : juce::Thread ("Convolution background loader")
-    , capacity (capacityToUse)
-    , cells ((size_t) capacityToUse)
+BackgroundMessageQueue::BackgroundMessageQueue (int capacity,
+                                                const juce::String& threadName,
+                                                std::function<void()> onWakeToUse)
+    : juce::Thread (threadName)
+    , fifo (capacity)
+    , cells ((size_t) capacity)
+    , onWake (std::move (onWakeToUse))
 {
 }
 
-BackgroundMessageQueue::~BackgroundMessageQueue() { stopThread (-1); }
+BackgroundMessageQueue::~BackgroundMessageQueue() { stop(); }
 
-int BackgroundMessageQueue::ready() const noexcept
+void BackgroundMessageQueue::start() { startThread (juce::Thread::Priority::normal); }
+
+void BackgroundMessageQueue::stop()
 {
-    const int waiting = writeIndex.load (std::memory_order_acquire) - readIndex.load (std::memory_order_acquire);
-    return waiting < 0 ? waiting + capacity : waiting;
+    // The thread sleeps on the semaphore, not on the framework's event, so it is woken by hand.
+    signalThreadShouldExit();
+    wakeUp.post();
+    stopThread (-1);
 }
-
-int BackgroundMessageQueue::getNumWaiting() const noexcept { return ready(); }
 
 bool BackgroundMessageQueue::tryPush (LoaderCommand& command) noexcept
 {
-    if (capacity - 1 - ready() <= 0)
+    int start1, size1, start2, size2;
+    fifo.prepareToWrite (1, start1, size1, start2, size2);
+
+    if (size1 <= 0)
         return false;
 
-    const int write = writeIndex.load (std::memory_order_relaxed);
-    cells[(size_t) write] = std::move (command);
-    writeIndex.store ((write + 1) % capacity, std::memory_order_release);
+    cells[(size_t) start1] = std::move (command);
+    command = nullptr;
+    fifo.finishedWrite (1);
+    wakeUp.post();
     return true;
 }
 
 bool BackgroundMessageQueue::runOne()
 {
-    if (ready() == 0)
+    int start1, size1, start2, size2;
+    fifo.prepareToRead (1, start1, size1, start2, size2);
+
+    if (size1 <= 0)
         return false;
 
-    const int read = readIndex.load (std::memory_order_relaxed);
-    auto& cell = cells[(size_t) read];
-    cell();
-    cell.clear();
-    readIndex.store ((read + 1) % capacity, std::memory_order_release);
+    // The cell stays taken while its command runs, so a producer never writes into it meanwhile.
+    auto& cell = cells[(size_t) start1];
+
+    if (cell)
+        cell();
+
+    cell = nullptr;
+    fifo.finishedRead (1);
     return true;
 }
 
@@ -54,18 +69,22 @@ void BackgroundMessageQueue::drainAll()
 
 void BackgroundMessageQueue::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
-        bool ranCommand;
+        wakeUp.wait();
+        ++wakeUps;
 
+        if (onWake != nullptr && ! threadShouldExit())
+            onWake();
+
+        // One command per lock, so that drainAll on another thread can take its turn between them.
+        while (! threadShouldExit())
         {
             const juce::ScopedLock scopedLock (takeLock);
-            ranCommand = runOne();
-        }
 
-        // wait() rather than sleep() so that a stop request ends the idle pause at once.
-        if (!ranCommand)
-            wait (idleSleepMs);
+            if (! runOne())
+                break;
+        }
     }
 }
 } // namespace Orvalen::dsp

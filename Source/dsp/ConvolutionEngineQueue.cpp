@@ -19,12 +19,12 @@ void ConvolutionEngineQueue::post (LoaderCommand&& command) noexcept
 
 void ConvolutionEngineQueue::resend() noexcept
 {
-    if (! waitingRequest.isEmpty())
+    if (waitingRequest != nullptr)
         messageQueue.tryPush (waitingRequest);
 }
 
 void ConvolutionEngineQueue::loadFromMemory (
-    const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise) noexcept
+    const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise) noexcept
 {
     post (
         [weak = weak_from_this(), number = ++latestLoad, data, numBytes, stereo, trim, maxLength, normalise]
@@ -35,7 +35,7 @@ void ConvolutionEngineQueue::loadFromMemory (
 }
 
 void ConvolutionEngineQueue::loadFromBuffer (
-    juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept
 {
     post (
         [weak = weak_from_this(),
@@ -55,6 +55,14 @@ void ConvolutionEngineQueue::loadFromBuffer (
         });
 }
 
+void ConvolutionEngineQueue::loadFromBufferNow (
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+{
+    // Counts as the newest request, so that an older one still in the ring is not built after it.
+    ++latestLoad;
+    builder.storeIR (std::move (buffer), sampleRate, stereo, trim, normalise);
+}
+
 bool ConvolutionEngineQueue::isNewestLoad (std::uint64_t number) noexcept
 {
     if (number == latestLoad.load())
@@ -65,7 +73,7 @@ bool ConvolutionEngineQueue::isNewestLoad (std::uint64_t number) noexcept
 }
 
 void ConvolutionEngineQueue::loadEncodedNow (
-    const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise)
+    const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

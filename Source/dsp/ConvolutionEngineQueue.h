@@ -21,12 +21,17 @@ public:
     /** One thread at a time (audio thread included); wait-free, never allocates. The bytes are not
         copied and must outlive the request. Bytes that no format can read leave the current IR in place. */
     void loadFromMemory (
-        const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise) noexcept;
+        const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise) noexcept;
 
     /** One thread at a time (audio thread included); wait-free, never allocates: the buffer is moved
         into the request. A replaced, never-sent request is freed on the calling thread. */
     void loadFromBuffer (
-        juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept;
+        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept;
+
+    /** Loader or preparation thread; blocks on the builder. Builds the response on the calling thread and
+        places the engine for the audio thread; a load queued before this call is dropped unbuilt. */
+    void loadFromBufferNow (
+        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
 
     /** Audio thread; wait-free: offers the waiting request to the ring again. */
     void resend() noexcept;
@@ -42,9 +47,10 @@ public:
     std::unique_ptr<EngineSet> takeEngine() noexcept { return builder.takeEngine(); }
 
     /** Loader or preparation thread: decodes the bytes and stores the IR they hold. */
-    void loadEncodedNow (const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise);
+    void
+    loadEncodedNow (const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise);
 
-    bool hasWaitingRequest() const noexcept { return ! waitingRequest.isEmpty(); }
+    bool hasWaitingRequest() const noexcept { return waitingRequest != nullptr; }
 
     /** Loads the loader thread dropped unbuilt because a newer one had been requested. */
     int getDroppedLoads() const noexcept { return droppedLoads.load(); }

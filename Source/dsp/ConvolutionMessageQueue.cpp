@@ -2,15 +2,5 @@
 
 namespace Orvalen::dsp
 {
-ConvolutionMessageQueue::ConvolutionMessageQueue()
-    : impl (std::make_unique<Impl>())
-{
-    impl->startThread (juce::Thread::Priority::normal);
-}
-
-ConvolutionMessageQueue::~ConvolutionMessageQueue()
-{
-    impl->stopThread (-1);
-    impl.reset();
-}
+ConvolutionMessageQueue::ConvolutionMessageQueue() { queue.start(); }
 } // namespace Orvalen::dsp

@@ -2,11 +2,10 @@
 
 #include "dsp/BackgroundMessageQueue.h"
 
-#include <memory>
-
 namespace Orvalen::dsp
 {
-/** Owns one running "Convolution background loader" thread and its ring of 1000 commands. */
+/** Owns one running "Convolution background loader" thread and its ring of 1000 commands: the loader
+    of a convolver that is given none to share. */
 class ConvolutionMessageQueue
 {
 public:
@@ -16,26 +15,17 @@ public:
     ConvolutionMessageQueue();
 
     /** Stops the loader thread, waiting for it without a time limit; waiting commands are dropped unrun. */
-    ~ConvolutionMessageQueue();
+    ~ConvolutionMessageQueue() = default;
 
     /** Wait-free; one producer thread at a time. See BackgroundMessageQueue::tryPush. */
-    bool tryPush (LoaderCommand& command) noexcept { return impl->tryPush (command); }
+    bool tryPush (LoaderCommand& command) noexcept { return queue.tryPush (command); }
 
     /** Runs every waiting command on the calling thread; may block. */
-    void drainAll() { impl->drainAll(); }
+    void drainAll() { queue.drainAll(); }
 
-    BackgroundMessageQueue& getQueue() noexcept { return *impl; }
+    BackgroundMessageQueue& getQueue() noexcept { return queue; }
 
 private:
-    class Impl : public BackgroundMessageQueue
-    {
-    public:
-        Impl()
-            : BackgroundMessageQueue (ConvolutionMessageQueue::capacity)
-        {
-        }
-    };
-
-    std::unique_ptr<Impl> impl;
+    BackgroundMessageQueue queue{ capacity };
 };
 } // namespace Orvalen::dsp

@@ -21,6 +21,12 @@ Convolver::Convolver (int latencySamples, int headLengthSamples)
 {
 }
 
+Convolver::Convolver (BackgroundMessageQueue& sharedLoader, int latencySamples, int headLengthSamples)
+    : core (std::make_unique<ConvolverCore> (
+        sharedLoader, roundedLength (latencySamples), roundedLength (headLengthSamples), latencySamples == 0))
+{
+}
+
 Convolver::~Convolver() = default;
 
 void Convolver::prepare (const juce::dsp::ProcessSpec& spec)
@@ -50,15 +56,21 @@ void Convolver::process (juce::AudioBuffer<float>& buffer) noexcept
 void Convolver::reset() noexcept { core->reset(); }
 
 void Convolver::loadFromMemory (
-    const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise) noexcept
+    const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise) noexcept
 {
     core->getLoadQueue().loadFromMemory (data, numBytes, stereo, trim, maxLength, normalise);
 }
 
 void Convolver::loadFromBuffer (
-    juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept
 {
     core->getLoadQueue().loadFromBuffer (std::move (buffer), sampleRate, stereo, trim, normalise);
+}
+
+void Convolver::loadFromBufferNow (
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+{
+    core->getLoadQueue().loadFromBufferNow (std::move (buffer), sampleRate, stereo, trim, normalise);
 }
 
 void Convolver::completePendingLoads() { core->completePendingLoads(); }

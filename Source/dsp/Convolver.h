@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ImpulseOptions.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -7,23 +9,33 @@
 
 namespace Orvalen::dsp
 {
+class BackgroundMessageQueue;
 class ConvolverCore;
 
 /** Zero-latency (or fixed-latency) partitioned FFT convolution of up to two channels with an impulse
     response, optionally split into a head that runs at the host block size and a long tail that runs
     in large partitions.
 
-    New impulse responses are prepared on the convolver's own loader thread and crossfaded in over
-    50 ms; the audio thread never waits for them.
+    New impulse responses are prepared on a loader thread, the convolver's own or one it shares, and
+    crossfaded in over 50 ms; the audio thread never waits for them.
 */
 class Convolver
 {
 public:
+    using Stereo = Orvalen::dsp::Stereo;
+    using Trim = Orvalen::dsp::Trim;
+    using Normalise = Orvalen::dsp::Normalise;
+
     /** latency 0 gives zero added latency; a head length of 0 keeps the whole IR in one uniform
-        convolver. Other values are rounded up to a power of two of at least 64. Starts the loader thread. */
+        convolver. Other values are rounded up to a power of two of at least 64. Starts a loader thread
+        of its own. */
     explicit Convolver (int latencySamples = 0, int headLengthSamples = 0);
 
-    /** Stops and joins the loader thread. */
+    /** The same, with its loads and disposals queued on a loader that others may share; the loader
+        must outlive the convolver and be started by its owner. */
+    Convolver (BackgroundMessageQueue& sharedLoader, int latencySamples, int headLengthSamples);
+
+    /** Stops and joins an own loader thread. */
     ~Convolver();
 
     /** Preparation thread; loads every request queued so far and builds for the spec. Blocks and allocates. */
@@ -44,11 +56,17 @@ public:
         format); the bytes are not copied and must outlive the request. maxLength 0 reads the whole file.
         Bytes that no format can read change nothing. */
     void loadFromMemory (
-        const void* data, size_t numBytes, bool stereo, bool trim, size_t maxLength, bool normalise) noexcept;
+        const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise) noexcept;
 
     /** One thread at a time (audio thread included); wait-free: the buffer is moved into the request. */
     void loadFromBuffer (
-        juce::AudioBuffer<float>&& buffer, double sampleRate, bool stereo, bool trim, bool normalise) noexcept;
+        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept;
+
+    /** The loader thread itself (work it runs for the convolver's owner) or the preparation thread; never
+        the audio thread. Builds the response here and now, without a trip through the queue, and leaves
+        it for the next process() to crossfade to; a load queued earlier is dropped. Blocks and allocates. */
+    void loadFromBufferNow (
+        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
 
     /** Offline rendering only (never the audio thread of a live host): runs every load requested so far
         on the calling thread, or waits for the loader's, so that the next process() starts the

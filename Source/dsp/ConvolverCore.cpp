@@ -3,11 +3,19 @@
 namespace Orvalen::dsp
 {
 ConvolverCore::ConvolverCore (int latency, int head, bool zeroLatency)
-    : loadQueue (std::make_shared<ConvolutionEngineQueue> (messageQueue.getQueue(), latency, head, zeroLatency))
+    : ownLoader (std::make_unique<ConvolutionMessageQueue>())
+    , messageQueue (ownLoader->getQueue())
+    , loadQueue (std::make_shared<ConvolutionEngineQueue> (messageQueue, latency, head, zeroLatency))
 {
 }
 
-// Engine sets go first, then the request queue (commands still queued then find it gone), then the
+ConvolverCore::ConvolverCore (BackgroundMessageQueue& sharedLoader, int latency, int head, bool zeroLatency)
+    : messageQueue (sharedLoader)
+    , loadQueue (std::make_shared<ConvolutionEngineQueue> (messageQueue, latency, head, zeroLatency))
+{
+}
+
+// Engine sets go first, then the request queue (commands still queued then find it gone), then an own
 // loader thread, which is stopped and joined without a time limit.
 ConvolverCore::~ConvolverCore()
 {

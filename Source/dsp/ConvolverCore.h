@@ -6,12 +6,16 @@
 
 namespace Orvalen::dsp
 {
-/** The convolver's working parts: its own loader thread, the shared request queue, the running and the
-    outgoing engine sets, and the crossfade between them. */
+/** The convolver's working parts: its loader (its own thread, or one it shares with other convolvers),
+    the request queue, the running and the outgoing engine sets, and the crossfade between them. */
 class ConvolverCore
 {
 public:
+    /** Starts a loader thread of its own. */
     ConvolverCore (int requestedLatency, int headLength, bool zeroLatency);
+
+    /** Queues its work on the given loader, which must outlive this core. */
+    ConvolverCore (BackgroundMessageQueue& sharedLoader, int requestedLatency, int headLength, bool zeroLatency);
     ~ConvolverCore();
 
     /** Preparation thread; runs every queued load now and builds for the spec. May block and allocate. */
@@ -33,7 +37,8 @@ private:
     void processChunk (const juce::dsp::AudioBlock<const float>& input,
                        const juce::dsp::AudioBlock<float>& output) noexcept;
 
-    ConvolutionMessageQueue messageQueue;
+    std::unique_ptr<ConvolutionMessageQueue> ownLoader;
+    BackgroundMessageQueue& messageQueue;
     std::shared_ptr<ConvolutionEngineQueue> loadQueue;
     std::unique_ptr<EngineSet> fadingEngine, activeEngine;
     EngineCrossfader crossfader;

@@ -18,14 +18,6 @@ namespace
         return difference <= DBL_MIN || difference <= DBL_EPSILON * std::max (std::abs (a), std::abs (b));
     }
 
-    size_t nextPowerOfTwo (size_t n)
-    {
-        size_t p = 1;
-        while (p < n)
-            p <<= 1;
-        return p;
-    }
-
     juce::AudioBuffer<float> unitImpulse()
     {
         juce::AudioBuffer<float> unit (1, 1);
@@ -92,7 +84,7 @@ namespace
     std::unique_ptr<UniformConvolver>
     makeTail (const float* response, size_t numSamples, size_t delaySamples, UniformConvolver::SpreadWindow window)
     {
-        const size_t block = nextPowerOfTwo (delaySamples + 1) / 2;
+        const size_t block = (size_t) juce::nextPowerOfTwo ((int) delaySamples + 1) / 2;
         std::vector<float> delayed (delaySamples - block + numSamples, 0.0f);
         std::copy (response, response + numSamples, delayed.end() - (ptrdiff_t) numSamples);
         return std::make_unique<UniformConvolver> (delayed.data(),
@@ -107,7 +99,7 @@ namespace
         block; past the split, partitions as long as the split cost a fraction of that. */
     size_t headSplitFor (size_t maximumBlockSize, size_t headSize)
     {
-        const size_t block = nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize));
+        const size_t block = (size_t) juce::nextPowerOfTwo ((int) std::max<size_t> (1, maximumBlockSize));
         const size_t split = block <= 128 ? 16 * block : 4 * block;
         return 2 * split <= headSize ? split : 0;
     }
@@ -130,13 +122,13 @@ void EngineBuilder::applySpec (const juce::dsp::ProcessSpec& newSpec)
 }
 
 void EngineBuilder::storeIR (
-    juce::AudioBuffer<float>&& impulse, double sampleRate, bool stereo, bool trim, bool normalise)
+    juce::AudioBuffer<float>&& impulse, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    normaliseLevel = normalise;
+    normaliseLevel = normalise == Normalise::yes;
     irSampleRate = sampleRate;
 
-    const int channels = std::min (stereo ? 2 : 1, impulse.getNumChannels());
+    const int channels = std::min (stereo == Stereo::yes ? 2 : 1, impulse.getNumChannels());
     juce::AudioBuffer<float> kept;
 
     if (channels <= 0 || impulse.getNumSamples() <= 0)
@@ -150,7 +142,7 @@ void EngineBuilder::storeIR (
             kept.copyFrom (channel, 0, impulse, channel, 0, impulse.getNumSamples());
     }
 
-    storedIR = trim ? trimSilence (kept, trimThreshold) : std::move (kept);
+    storedIR = trim == Trim::yes ? trimSilence (kept, trimThreshold) : std::move (kept);
     slot.place (build());
 }
 
@@ -184,7 +176,7 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
 
     const size_t maxBufferSize =
         zeroLatency ? (size_t) spec.maximumBlockSize
-                    : nextPowerOfTwo (std::max ((size_t) spec.maximumBlockSize, (size_t) requestedLatency));
+                    : (size_t) juce::nextPowerOfTwo (std::max ((int) spec.maximumBlockSize, requestedLatency));
     const size_t length = (size_t) ir.getNumSamples();
     EngineSet::Convolvers heads, middles, tails;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/EngineSlot.h"
+#include "dsp/ImpulseOptions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -25,7 +26,7 @@ public:
 
     /** Loader or preparation thread; blocks on the builder's mutex. An IR with no channel or no sample
         becomes a unit impulse. */
-    void storeIR (juce::AudioBuffer<float>&& impulse, double sampleRate, bool stereo, bool trim, bool normalise);
+    void storeIR (juce::AudioBuffer<float>&& impulse, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
 
     /** Audio thread; wait-free: nothing when the slot is busy or holds nothing new. */
     std::unique_ptr<EngineSet> takeEngine() noexcept { return slot.take(); }

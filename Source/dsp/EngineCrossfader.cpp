@@ -7,41 +7,19 @@ namespace Orvalen::dsp
 void EngineCrossfader::prepare (const juce::dsp::ProcessSpec& spec)
 {
     stepsPerRamp = (int) std::floor (rampSeconds * spec.sampleRate);
+    outgoingGain.reset (stepsPerRamp);
     rampBuffer.setSize (1, (int) spec.maximumBlockSize);
     fadeBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     reset();
 }
 
-void EngineCrossfader::reset() noexcept
-{
-    currentValue = target = 1.0f;
-    countdown = 0;
-}
+void EngineCrossfader::reset() noexcept { outgoingGain.setCurrentAndTargetValue (1.0f); }
 
 void EngineCrossfader::start() noexcept
 {
-    currentValue = 1.0f;
-    target = 0.0f;
-
-    if (stepsPerRamp <= 0)
-    {
-        currentValue = target;
-        countdown = 0;
-        return;
-    }
-
-    countdown = stepsPerRamp;
-    stepSize = (target - currentValue) / (float) stepsPerRamp;
-}
-
-float EngineCrossfader::getNextValue() noexcept
-{
-    if (countdown <= 0)
-        return target;
-
-    --countdown;
-    currentValue = countdown > 0 ? currentValue + stepSize : target;
-    return currentValue;
+    // With no ramp length the framework's value jumps straight to the target, as a crossfade must.
+    outgoingGain.setCurrentAndTargetValue (1.0f);
+    outgoingGain.setTargetValue (0.0f);
 }
 
 void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
@@ -55,7 +33,7 @@ void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
     float* ramp = rampBuffer.getWritePointer (0);
 
     for (size_t i = 0; i < numSamples; ++i)
-        ramp[i] = getNextValue();
+        ramp[i] = outgoingGain.getNextValue();
 
     juce::dsp::AudioBlock<float> fade (fadeBuffer.getArrayOfWritePointers(), channels, numSamples);
     fade.clear();

@@ -22,7 +22,7 @@ public:
     /** Audio thread: starts fading the outgoing engine out from full level. */
     void start() noexcept;
 
-    bool isRunning() const noexcept { return countdown > 0; }
+    bool isRunning() const noexcept { return outgoingGain.isSmoothing(); }
     int getStepsPerRamp() const noexcept { return stepsPerRamp; }
 
     /** Audio thread; never allocates. Blocks must not exceed the prepared maximum block size. */
@@ -32,10 +32,8 @@ public:
                   EngineSet& active) noexcept;
 
 private:
-    float getNextValue() noexcept;
-
-    float currentValue = 1.0f, target = 1.0f, stepSize = 0.0f;
-    int countdown = 0, stepsPerRamp = 0;
+    juce::LinearSmoothedValue<float> outgoingGain{ 1.0f };
+    int stepsPerRamp = 0;
     juce::AudioBuffer<float> rampBuffer, fadeBuffer;
 };
 } // namespace Orvalen::dsp

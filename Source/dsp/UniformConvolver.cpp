@@ -1,5 +1,7 @@
 #include "dsp/UniformConvolver.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,14 +24,6 @@ namespace Orvalen::dsp
 {
 namespace
 {
-    size_t nextPowerOfTwo (size_t n)
-    {
-        size_t p = 1;
-        while (p < n)
-            p <<= 1;
-        return p;
-    }
-
     int log2Of (size_t powerOfTwo)
     {
         int order = 0;
@@ -153,7 +147,7 @@ namespace
 //==============================================================================
 UniformConvolver::UniformConvolver (
     const float* impulse, size_t numSamples, size_t maximumBlockSize, Schedule schedule, SpreadWindow window)
-    : partBlock (nextPowerOfTwo (std::max<size_t> (1, maximumBlockSize)))
+    : partBlock ((size_t) juce::nextPowerOfTwo ((int) std::max<size_t> (1, maximumBlockSize)))
     , transformSize (partBlock > 128 ? 2 * partBlock : 4 * partBlock)
     , fft (std::make_unique<FFT> (log2Of (transformSize)))
     , kernels (CpuFeatures::selected())

@@ -9,13 +9,26 @@ constexpr float trimDb = -13.0f;
 }
 
 Cabinet::Cabinet()
+    : convolver (0, 0)
 {
+    loadRecording();
+}
+
+Cabinet::Cabinet (Orvalen::dsp::BackgroundMessageQueue& loader)
+    : convolver (loader, 0, 0)
+{
+    loadRecording();
+}
+
+void Cabinet::loadRecording() noexcept
+{
+    using Convolver = Orvalen::dsp::Convolver;
     convolver.loadFromMemory (CoilvoxBinaryData::cabinet_wav,
                               (size_t) CoilvoxBinaryData::cabinet_wavSize,
-                              true,
-                              false,
+                              Convolver::Stereo::yes,
+                              Convolver::Trim::no,
                               0,
-                              false);
+                              Convolver::Normalise::no);
 }
 
 void Cabinet::prepare (double newSampleRate, int maximumBlockSize, int numChannels)

@@ -11,8 +11,11 @@ class Cabinet
 public:
     static constexpr float crossfadeSeconds = 0.1f;
 
-    /** Decodes the embedded cabinet recording; allocates. */
+    /** Queues the embedded cabinet recording for the convolver's own loader thread; allocates. */
     Cabinet();
+
+    /** The same, on the given loader, which must outlive the cabinet. */
+    explicit Cabinet (Orvalen::dsp::BackgroundMessageQueue& loader);
 
     /** Host thread, audio stopped. */
     void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
@@ -36,6 +39,8 @@ public:
 private:
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> mixRamp;
-    Orvalen::dsp::Convolver convolver{ 0, 0 };
+    void loadRecording() noexcept;
+
+    Orvalen::dsp::Convolver convolver;
     juce::AudioBuffer<float> copy;
 };

@@ -86,33 +86,6 @@ int samplesQuietAfter (int lastSound, int blockLength, int quietBefore) noexcept
 } // namespace
 
 //==============================================================================
-/** Rebuilds the spring response whenever asked, so that neither the audio thread nor the host's
-    automation thread pays for copying and shaping a 300,000-sample recording. */
-class Coilvox::SpringBuilderThread : public juce::Thread
-{
-public:
-    explicit SpringBuilderThread (Coilvox& ownerToUse)
-        : juce::Thread ("Spring response builder")
-        , owner (ownerToUse)
-    {
-        startThread();
-    }
-
-    ~SpringBuilderThread() override { stopThread (2000); }
-
-    void run() override
-    {
-        // A short idle poll keeps the request path a single atomic store, safe on the audio thread.
-        while (! threadShouldExit())
-            if (! owner.serveSpringRebuild())
-                wait (5);
-    }
-
-private:
-    Coilvox& owner;
-};
-
-//==============================================================================
 Coilvox::Coilvox (EngineHost& hostToUse)
     : host (hostToUse)
     , inputGainTarget (levelGainFor (0.0f, inputOffsetDb))
@@ -148,10 +121,11 @@ Coilvox::Coilvox (EngineHost& hostToUse)
     for (const auto& recording : tankImpulses)
         springOnsetSamples = std::max (springOnsetSamples, firstArrivalOf (recording));
 
-    springBuilder = std::make_unique<SpringBuilderThread> (*this);
+    loader.start();
 }
 
-Coilvox::~Coilvox() { springBuilder.reset(); }
+// The loader shapes responses from members declared after it: it stops before any of them goes.
+Coilvox::~Coilvox() { loader.stop(); }
 
 //==============================================================================
 float Coilvox::inputGainFor (float decibels) noexcept { return levelGainFor (decibels, inputOffsetDb); }
@@ -198,8 +172,7 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
         springRebuildsServed.store (requests);
     }
 
-    // A response built here is handed over before the convolver prepares, so playback starts with it.
-    handOverPendingImpulse();
+    // A response built above is already with the convolver, whose prepare starts playback on it.
     springPath.prepare (sampleRate, maximumBlockSize, outputChannels);
     unitMix.prepare (sampleRate);
     amplifier.prepare (sampleRate, maximumBlockSize, outputChannels);
@@ -320,13 +293,6 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
 
     channelStrip.process (inputBuffer, n);
     springPath.process (sendBuffer, t, isStereo(), n);
-
-    // Hand a finished response to the convolver, unless its builder holds the slot right now.
-    if (const juce::SpinLock::ScopedTryLockType lock (impulseLock); lock.isLocked() && impulsePending)
-    {
-        springPath.loadResponse (std::move (pendingImpulse));
-        impulsePending = false;
-    }
 
     unitMix.process (sendBuffer, inputBuffer, t, isStereo(), tone, n);
     globalMix.process (hostSlice, sendBuffer, n);
@@ -753,8 +719,10 @@ Coilvox::BuiltResponse Coilvox::getLastBuiltResponse() const
 
 void Coilvox::requestSpringRebuild()
 {
+    // Wait-free, so the audio thread may ask: two atomic stores and a wake-up that never blocks.
     ++springRebuildRequests;
     springRebuildWanted.store (true);
+    loader.wake();
 }
 
 bool Coilvox::serveSpringRebuild()
@@ -775,25 +743,14 @@ bool Coilvox::serveSpringRebuild()
 
 void Coilvox::completePendingSpringWork()
 {
+    // A build the loader has under way holds the lock, so this waits for it instead of building twice.
     serveSpringRebuild();
-    handOverPendingImpulse();
     springPath.completePendingLoads();
-}
-
-void Coilvox::handOverPendingImpulse() noexcept
-{
-    const juce::SpinLock::ScopedLockType lock (impulseLock);
-
-    if (impulsePending)
-    {
-        springPath.loadResponse (std::move (pendingImpulse));
-        impulsePending = false;
-    }
 }
 
 void Coilvox::rebuildSpringImpulse()
 {
-    // Off the audio thread only: prepare, or the builder thread.
+    // Off the audio thread only: prepare, the loader thread, or an offline render.
     const juce::ScopedLock lock (rebuildLock);
 
     const int selected = tank.load();
@@ -829,9 +786,6 @@ void Coilvox::rebuildSpringImpulse()
     preparedImpulse.applyGain (juce::jlimit (0.0f, 2.0f, 2.0f - std::pow (x, decayLevelExponent)));
     lastBuilt = { selected, preparedImpulse.getNumChannels(), preparedImpulse.getNumSamples(), storedDecay };
 
-    {
-        const juce::SpinLock::ScopedLockType handOver (impulseLock);
-        pendingImpulse = std::move (preparedImpulse);
-        impulsePending = true;
-    }
+    // Built into the convolver right here: the audio thread only collects the finished engine.
+    springPath.loadResponseNow (std::move (preparedImpulse));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ConvolutionMessageQueue.h"
 #include "engine/AmplifierPath.h"
 #include "engine/Cabinet.h"
 #include "engine/ChannelStrip.h"
@@ -28,7 +29,8 @@
     Threads: prepare() and reset() run while the host does not call process(); process() runs on the
     audio thread and never allocates or waits once prepared. Setters may be called from any thread
     at any time: they only store values (atomics), which the audio thread applies at the start of its
-    next block. Spring-response rebuilds run on the engine's own builder thread (or in prepare).
+    next block. The engine's one loader thread sleeps until there is work: it rebuilds the spring
+    response when the tank or decay changes (or prepare does) and builds both convolvers' responses.
 */
 class Coilvox
 {
@@ -98,7 +100,7 @@ public:
     int getLatencySamples() const;
 
     /** Offline rendering (not the audio thread of a live host): finishes a pending spring rebuild and
-        the convolver's load of it, so that a change sounds from the next block on. Blocks. */
+        the convolvers' loads, so that a change sounds from the next block on. Blocks. */
     void completePendingSpringWork();
 
     /** The oversampling factor the audio thread currently runs (2 to 16). */
@@ -117,9 +119,12 @@ public:
     int getDrainSamples() const noexcept { return drainSamples; }
 
     /** How many spring-response rebuilds have been asked for, and how many of those requests have been
-        served by a finished build (diagnostics and tests). */
+        served by a finished build, handed to the convolver (diagnostics and tests). */
     int getSpringRebuildCount() const noexcept { return springRebuildRequests.load(); }
     int getCompletedSpringRebuildCount() const noexcept { return springRebuildsServed.load(); }
+
+    /** How often the loader thread has woken up (diagnostics and tests). */
+    int getLoaderWakeUpCount() const noexcept { return loader.getNumWakeUps(); }
 
     /** Normalised decay (0 … 1) of the last rebuild request. */
     double getNormalisedDecay() const noexcept { return decayThrottle.getStoredDecay(); }
@@ -177,8 +182,6 @@ public:
     static int oversamplingExponentFor (float menuValue) noexcept;
 
 private:
-    class SpringBuilderThread;
-
     //==============================================================================
     void processSlice (juce::AudioBuffer<float>& host) noexcept;
     void applyPendingChanges() noexcept;
@@ -212,7 +215,6 @@ private:
     void requestSpringRebuild();
     bool serveSpringRebuild();
     void rebuildSpringImpulse();
-    void handOverPendingImpulse() noexcept;
     void applySyncedRate (int index);
 
     //==============================================================================
@@ -273,16 +275,24 @@ private:
     std::atomic<float> tremoloBoostTarget{ 0.0f };
 
     //==============================================================================
+    // One loader thread per instance, shared by both convolvers, which also shapes the spring response.
+    // It comes before the stages, whose convolvers queue on it; the constructor starts it once everything
+    // it touches exists, and the destructor stops it before anything goes.
+    Orvalen::dsp::BackgroundMessageQueue loader{ Orvalen::dsp::ConvolutionMessageQueue::capacity,
+                                                 "Coilvox loader",
+                                                 [this] { serveSpringRebuild(); } };
+
+    //==============================================================================
     // the stages, in the order they run
     InputStage inputStage;
     SendStage sendStage;
     ChannelStrip channelStrip;
-    SpringPath springPath;
+    SpringPath springPath{ loader };
     UnitMixAndTone unitMix;
     GlobalMix globalMix;
     AmplifierPath amplifier;
     Tremolo tremolo;
-    Cabinet cabinet;
+    Cabinet cabinet{ loader };
     ZORLimiter<float> limiter;
     bool ampPathIdle = true;
 
@@ -290,19 +300,15 @@ private:
     juce::AudioBuffer<float> inputBuffer, sendBuffer;
 
     //==============================================================================
-    // spring response: the decoded tanks, the shaped copy and its hand-over slot
+    // spring response: the decoded tanks and the shaped copy, which goes straight to the convolver
     std::array<juce::AudioBuffer<float>, 3> tankImpulses;
     juce::AudioBuffer<float> preparedImpulse;
-    juce::AudioBuffer<float> pendingImpulse;
-    bool impulsePending = false;
-    juce::SpinLock impulseLock;
     juce::CriticalSection rebuildLock;
     BuiltResponse lastBuilt;
     DecayRebuildThrottle decayThrottle;
     std::atomic<int> springRebuildRequests{ 0 };
     std::atomic<int> springRebuildsServed{ 0 };
     std::atomic<bool> springRebuildWanted{ false };
-    std::unique_ptr<SpringBuilderThread> springBuilder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Coilvox)
 };

@@ -11,7 +11,23 @@ constexpr float tubeOffset = 0.006629f;
 constexpr float clipKnee = 0.5f;
 constexpr float widthCopyGain = 0.2f;
 constexpr float makeupDb = -53.0f;
+
+// The recordings are conditioned alike whichever way they arrive: mono, trimmed of silence, level kept.
+using Convolver = Orvalen::dsp::Convolver;
+constexpr auto responseChannels = Convolver::Stereo::no;
+constexpr auto responseTrim = Convolver::Trim::yes;
+constexpr auto responseLevel = Convolver::Normalise::no;
 } // namespace
+
+SpringPath::SpringPath()
+    : convolver (0, headSamples)
+{
+}
+
+SpringPath::SpringPath (Orvalen::dsp::BackgroundMessageQueue& loader)
+    : convolver (loader, 0, headSamples)
+{
+}
 
 void SpringPath::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
 {
@@ -55,7 +71,12 @@ void SpringPath::setDriveTarget (size_t tank, float drive) noexcept
 
 void SpringPath::loadResponse (juce::AudioBuffer<float>&& response) noexcept
 {
-    convolver.loadFromBuffer (std::move (response), recordingRate, false, true, false);
+    convolver.loadFromBuffer (std::move (response), recordingRate, responseChannels, responseTrim, responseLevel);
+}
+
+void SpringPath::loadResponseNow (juce::AudioBuffer<float>&& response)
+{
+    convolver.loadFromBufferNow (std::move (response), recordingRate, responseChannels, responseTrim, responseLevel);
 }
 
 void SpringPath::runWidthCopy (juce::AudioBuffer<float>& send, int n) noexcept

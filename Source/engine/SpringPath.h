@@ -19,6 +19,12 @@ public:
     static constexpr int headSamples = 8192;
     static constexpr double recordingRate = 44100.0;
 
+    /** The convolver loads on a thread of its own. */
+    SpringPath();
+
+    /** The convolver loads on the given loader, which must outlive the path. */
+    explicit SpringPath (Orvalen::dsp::BackgroundMessageQueue& loader);
+
     /** Host thread, audio stopped. */
     void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
 
@@ -34,6 +40,9 @@ public:
     /** Hands a response recorded at 44.1 kHz to the convolver. Audio thread or, with audio stopped,
         the preparing thread; the convolver loads it in the background and crossfades. */
     void loadResponse (juce::AudioBuffer<float>&& response) noexcept;
+
+    /** The same, built on the calling thread: the loader's own work or the preparing thread. Blocks. */
+    void loadResponseNow (juce::AudioBuffer<float>&& response);
 
     /** Finishes a pending load at once (offline rendering). Blocks. */
     void completePendingLoads() { convolver.completePendingLoads(); }
@@ -56,5 +65,5 @@ private:
     TwoPoleHighPassFilter highPass;
     RingDelay widthLine;
     juce::AudioBuffer<float> widthCopy;
-    Orvalen::dsp::Convolver convolver{ 0, headSamples };
+    Orvalen::dsp::Convolver convolver;
 };

@@ -97,7 +97,8 @@ struct IRCase
 {
     const char* name;
     int irChannels, irLength;
-    bool stereo, trim;
+    Convolver::Stereo stereo;
+    Convolver::Trim trim;
     int headLength;
     std::vector<int> leading, trailing;
     int expectedStart, expectedLength; // the part of the IR that should remain after trimming
@@ -106,12 +107,39 @@ struct IRCase
 const std::vector<IRCase>& irCases()
 {
     static const std::vector<IRCase> cases{
-        { "MonoIRStereoOnUniform", 1, 3000, true, false, 0, {}, {}, 0, 3000 },
+        { "MonoIRStereoOnUniform", 1, 3000, Convolver::Stereo::yes, Convolver::Trim::no, 0, {}, {}, 0, 3000 },
         // Trim keeps what either channel needs: 40 leading (channel 1), 25 trailing (channel 0).
-        { "StereoIRTrimmedUniform", 2, 3000, true, true, 0, { 100, 40 }, { 25, 300 }, 40, 3000 - 65 },
+        { "StereoIRTrimmedUniform",
+          2,
+          3000,
+          Convolver::Stereo::yes,
+          Convolver::Trim::yes,
+          0,
+          { 100, 40 },
+          { 25, 300 },
+          40,
+          3000 - 65 },
         // One sample past the 8192 head: a one-sample tail. Stereo off uses the first IR channel only.
-        { "StereoIRStereoOffOneSampleTail", 2, 8193, false, false, 8192, {}, {}, 0, 8193 },
-        { "MonoIRTrimmedWithTail", 1, 12500, true, true, 8192, { 300 }, { 200 }, 300, 12000 },
+        { "StereoIRStereoOffOneSampleTail",
+          2,
+          8193,
+          Convolver::Stereo::no,
+          Convolver::Trim::no,
+          8192,
+          {},
+          {},
+          0,
+          8193 },
+        { "MonoIRTrimmedWithTail",
+          1,
+          12500,
+          Convolver::Stereo::yes,
+          Convolver::Trim::yes,
+          8192,
+          { 300 },
+          { 200 },
+          300,
+          12000 },
     };
     return cases;
 }
@@ -132,7 +160,7 @@ const Reference& referenceFor (size_t caseIndex)
     const auto ir = makeIR (c.irChannels, c.irLength, 7u + (unsigned) caseIndex, c.leading, c.trailing);
     Reference ref;
     ref.input = makeNoise (2, c.expectedLength + 2500, 99u + (unsigned) caseIndex);
-    const int usedChannels = std::min (c.stereo ? 2 : 1, c.irChannels);
+    const int usedChannels = std::min (c.stereo == Convolver::Stereo::yes ? 2 : 1, c.irChannels);
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -162,7 +190,7 @@ TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionDirectConvolution)
                               rate,
                               c.stereo,
                               c.trim,
-                              false);
+                              Convolver::Normalise::no);
     convolver.prepare (rate, *std::max_element (blocks.begin(), blocks.end()), 2);
 
     Buffer buffer (ref.input);
@@ -255,7 +283,11 @@ TEST (Convolver, IREntirelyBelowTrimThresholdBecomesSilence)
     Buffer quiet (2, 500);
     quiet.clear();
     quiet.setSample (0, 250, 0.00009f); // just under -80 dB
-    convolver.loadFromBuffer (std::move (quiet), rate, true, true, false);
+    convolver.loadFromBuffer (std::move (quiet),
+                              rate,
+                              Convolver::Stereo::yes,
+                              Convolver::Trim::yes,
+                              Convolver::Normalise::no);
     convolver.prepare (rate, 64, 2);
 
     auto buffer = makeNoise (2, 640, 3);
@@ -269,7 +301,11 @@ std::unique_ptr<Orvalen::dsp::EngineSet> buildFor (int irLength, int headLength,
 {
     Orvalen::dsp::EngineBuilder builder (0, headLength, true);
     builder.applySpec ({ rate, blockSize, 2 });
-    builder.storeIR (makeIR (1, irLength, 5), rate, false, false, false);
+    builder.storeIR (makeIR (1, irLength, 5),
+                     rate,
+                     Convolver::Stereo::no,
+                     Convolver::Trim::no,
+                     Convolver::Normalise::no);
     return builder.takeEngine();
 }
 
@@ -353,7 +389,7 @@ TEST_P (SpreadTail, SoundsAsTheTailTransformedAtItsBoundaries)
     const auto input = makeNoise (2, irLength + 2 * 8192, 32);
 
     Convolver convolver (0, 8192);
-    convolver.loadFromBuffer (Buffer (ir), rate, true, false, false);
+    convolver.loadFromBuffer (Buffer (ir), rate, Convolver::Stereo::yes, Convolver::Trim::no, Convolver::Normalise::no);
     convolver.prepare (rate, block, 2);
     Buffer buffer (input);
     runInBlocks (convolver, buffer, { block });
@@ -388,7 +424,7 @@ TEST (Convolver, LatencyWithAHeadDelaysHeadAndTailAlike)
     const auto input = makeNoise (2, irLength + 4000, 42);
 
     Convolver convolver (latency, 8192);
-    convolver.loadFromBuffer (Buffer (ir), rate, false, false, false);
+    convolver.loadFromBuffer (Buffer (ir), rate, Convolver::Stereo::no, Convolver::Trim::no, Convolver::Normalise::no);
     convolver.prepare (rate, block, 2);
     Buffer buffer (input);
     runInBlocks (convolver, buffer, { block });
@@ -431,7 +467,11 @@ TEST (Convolver, ResampledIRKeepsItsLevelByTheRateRatio)
     }
 
     Convolver convolver (0, 0);
-    convolver.loadFromBuffer (Buffer (pulse), 44100.0, false, false, false);
+    convolver.loadFromBuffer (Buffer (pulse),
+                              44100.0,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     convolver.prepare (48000.0, 128, 1);
     const auto response = impulseResponseOf (convolver, 1024, 128);
 
@@ -454,7 +494,11 @@ TEST (Convolver, ResampledIRKeepsItsLevelByTheRateRatio)
 TEST (Convolver, NormaliseScalesTheLoudestChannelToFixedEnergy)
 {
     Convolver convolver (0, 0);
-    convolver.loadFromBuffer (makeIR (1, 2000, 11), rate, false, false, true);
+    convolver.loadFromBuffer (makeIR (1, 2000, 11),
+                              rate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::yes);
     convolver.prepare (rate, 256, 1);
     const auto response = impulseResponseOf (convolver, 2304, 256);
 
@@ -513,11 +557,19 @@ TEST_P (CrossfadeAtRate, LastsFiftyMillisecondsAndGainsSumToOne)
     // Old IR: unit gain; new IR: silence. The output is then exactly the old engine's gain.
     // The unit IR is given at the running rate (the built-in one is defined at 44.1 kHz).
     Convolver convolver (0, 0);
-    convolver.loadFromBuffer (constantIR (1.0f), sampleRate, false, false, false);
+    convolver.loadFromBuffer (constantIR (1.0f),
+                              sampleRate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     convolver.prepare (sampleRate, block, 2);
     SwapRun run;
     feedConstant (convolver, run, block, 256);
-    convolver.loadFromBuffer (constantIR (0.0f), sampleRate, false, false, false);
+    convolver.loadFromBuffer (constantIR (0.0f),
+                              sampleRate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     ASSERT_TRUE (feedUntilCrossfade (convolver, run, block));
     feedConstant (convolver, run, block, steps + 4 * block);
 
@@ -532,11 +584,19 @@ TEST_P (CrossfadeAtRate, LastsFiftyMillisecondsAndGainsSumToOne)
 
     // Swapping to the same gain must not move the output: old and new gains sum to 1 at every sample.
     Convolver same (0, 0);
-    same.loadFromBuffer (constantIR (1.0f), sampleRate, false, false, false);
+    same.loadFromBuffer (constantIR (1.0f),
+                         sampleRate,
+                         Convolver::Stereo::no,
+                         Convolver::Trim::no,
+                         Convolver::Normalise::no);
     same.prepare (sampleRate, block, 2);
     SwapRun flat;
     feedConstant (same, flat, block, 256);
-    same.loadFromBuffer (constantIR (1.0f), sampleRate, false, false, false);
+    same.loadFromBuffer (constantIR (1.0f),
+                         sampleRate,
+                         Convolver::Stereo::no,
+                         Convolver::Trim::no,
+                         Convolver::Normalise::no);
     ASSERT_TRUE (feedUntilCrossfade (same, flat, block));
     feedConstant (same, flat, block, steps + 4 * block);
     for (size_t i = 0; i < flat.output.size(); ++i)
@@ -552,7 +612,7 @@ TEST (Convolver, SwapMatchesDirectConvolutionOfBothIRsThroughTheCrossfade)
     const int block = 100, steps = 2205;
     const auto irA = makeIR (1, 500, 21), irB = makeIR (1, 9000, 22);
     Convolver convolver (0, 8192);
-    convolver.loadFromBuffer (Buffer (irA), rate, false, false, false);
+    convolver.loadFromBuffer (Buffer (irA), rate, Convolver::Stereo::no, Convolver::Trim::no, Convolver::Normalise::no);
     convolver.prepare (rate, block, 2);
 
     const auto input = makeNoise (2, 40000, 23);
@@ -572,7 +632,7 @@ TEST (Convolver, SwapMatchesDirectConvolutionOfBothIRsThroughTheCrossfade)
 
     for (int i = 0; i < 20; ++i)
         runBlock();
-    convolver.loadFromBuffer (Buffer (irB), rate, false, false, false);
+    convolver.loadFromBuffer (Buffer (irB), rate, Convolver::Stereo::no, Convolver::Trim::no, Convolver::Normalise::no);
     while (fadeStart < 0 && position + block <= 15000)
     {
         runBlock();
@@ -610,11 +670,19 @@ TEST (Convolver, RequestDuringACrossfadeWaitsForItsEnd)
     Convolver convolver (0, 0);
     convolver.prepare (rate, block, 2);
     SwapRun run;
-    convolver.loadFromBuffer (constantIR (0.0f), rate, false, false, false);
+    convolver.loadFromBuffer (constantIR (0.0f),
+                              rate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     ASSERT_TRUE (feedUntilCrossfade (convolver, run, block));
 
     // Built while the first fade runs; it must not cut that fade short.
-    convolver.loadFromBuffer (constantIR (0.5f), rate, false, false, false);
+    convolver.loadFromBuffer (constantIR (0.5f),
+                              rate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     std::this_thread::sleep_for (std::chrono::milliseconds (100));
     feedConstant (convolver, run, block, 2 * steps + 4 * block);
 
@@ -656,7 +724,11 @@ TEST (Convolver, ProcessNeverAllocatesIncludingAcrossAnIRSwap)
     {
         // Posting a load from the audio thread moves the buffer into the request: no allocation either.
         testsupport::ScopedAllocationCounter counter;
-        convolver.loadFromBuffer (std::move (newIR), rate, true, false, false);
+        convolver.loadFromBuffer (std::move (newIR),
+                                  rate,
+                                  Convolver::Stereo::yes,
+                                  Convolver::Trim::no,
+                                  Convolver::Normalise::no);
         allocations += counter.getCount();
     }
 
@@ -698,7 +770,7 @@ juce::MemoryBlock wavBytes (float value, int length)
 float steadyGainAfterLoading (Convolver& convolver, const void* data, size_t size)
 {
     SwapRun run;
-    convolver.loadFromMemory (data, size, true, false, 0, false);
+    convolver.loadFromMemory (data, size, Convolver::Stereo::yes, Convolver::Trim::no, 0, Convolver::Normalise::no);
 
     // Long enough for the loader to have taken the request and for any crossfade to finish.
     for (int i = 0; i < 40; ++i)
@@ -713,7 +785,11 @@ float steadyGainAfterLoading (Convolver& convolver, const void* data, size_t siz
 TEST (Convolver, UnreadableBytesLeaveTheCurrentIRInPlace)
 {
     Convolver convolver (0, 0);
-    convolver.loadFromBuffer (constantIR (0.25f), rate, false, false, false);
+    convolver.loadFromBuffer (constantIR (0.25f),
+                              rate,
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              Convolver::Normalise::no);
     convolver.prepare (rate, 64, 2);
 
     const char garbage[] = "definitely not an audio file";
@@ -740,7 +816,12 @@ TEST (Convolver, LoadFromMemoryHonoursMaximumLength)
     }
 
     Convolver convolver (0, 0);
-    convolver.loadFromMemory (bytes.getData(), bytes.getSize(), false, false, 50, false);
+    convolver.loadFromMemory (bytes.getData(),
+                              bytes.getSize(),
+                              Convolver::Stereo::no,
+                              Convolver::Trim::no,
+                              50,
+                              Convolver::Normalise::no);
     convolver.prepare (rate, 64, 1);
     const auto response = impulseResponseOf (convolver, 256, 64);
     EXPECT_NEAR (response[0], 1.0f, 1.0e-6f);

@@ -14,7 +14,7 @@ namespace
 {
 using namespace Orvalen::dsp;
 
-// Spins until the predicate holds; the loader thread polls every 10 ms, so a few seconds is ample.
+// Spins until the predicate holds; the loader wakes on every request, so a few seconds is ample.
 template <typename Predicate>
 bool waitFor (Predicate&& predicate)
 {
@@ -53,30 +53,103 @@ struct LifetimeProbe
     void operator()() { ++*calls; }
 };
 
-TEST (LoaderCommand, MovesRunsAndDestroysItsCallableOnceWithoutAllocating)
+TEST (BackgroundMessageQueue, APushedCommandLeavesTheCallerEmptyAndRunsAndIsDestroyedOnceWithoutAllocating)
 {
     std::atomic<int> calls{ 0 }, destroyed{ 0 };
+    BackgroundMessageQueue queue (4); // never started: drainAll takes the commands
     {
         testsupport::ScopedAllocationCounter allocations;
-        LoaderCommand a (LifetimeProbe (calls, destroyed));
-        LoaderCommand b (std::move (a));
-        EXPECT_TRUE (a.isEmpty());
-        a(); // empty: nothing happens
-        b();
-        EXPECT_EQ (calls, 1);
-        EXPECT_EQ (destroyed, 0);
-
-        b = nullptr;
-        EXPECT_TRUE (b.isEmpty());
-        EXPECT_EQ (destroyed, 1);
-
-        LoaderCommand c (LifetimeProbe (calls, destroyed));
-        c = LoaderCommand (LifetimeProbe (calls, destroyed)); // the replaced callable is destroyed
-        EXPECT_EQ (destroyed, 2);
+        LoaderCommand command (LifetimeProbe (calls, destroyed));
+        ASSERT_TRUE (queue.tryPush (command));
+        EXPECT_TRUE (command == nullptr) << "a waiting request must not look unsent";
         EXPECT_EQ (allocations.getCount(), 0u);
     }
-    EXPECT_EQ (destroyed, 3);
+    EXPECT_EQ (destroyed, 0) << "the live callable is in the ring";
+
+    queue.drainAll();
     EXPECT_EQ (calls, 1);
+    EXPECT_EQ (destroyed, 1);
+}
+
+TEST (BackgroundMessageQueue, SleepsWhileIdleAndWakesOnceForEachRequest)
+{
+    std::atomic<int> runs{ 0 }, ownerJobs{ 0 };
+    BackgroundMessageQueue queue (8, "test loader", [&] { ++ownerJobs; });
+    queue.start();
+
+    // A loader that polls would have woken several times over this pause.
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    EXPECT_EQ (queue.getNumWakeUps(), 0);
+
+    LoaderCommand command ([&] { ++runs; });
+    ASSERT_TRUE (queue.tryPush (command));
+    ASSERT_TRUE (waitFor ([&] { return runs == 1; }));
+    EXPECT_TRUE (waitFor ([&] { return ownerJobs == 1; })) << "every wake-up runs the owner's job";
+
+    queue.wake();
+    EXPECT_TRUE (waitFor ([&] { return ownerJobs == 2; })) << "a wake-up without a command runs it too";
+    std::this_thread::sleep_for (std::chrono::milliseconds (60));
+    EXPECT_EQ (queue.getNumWakeUps(), 2);
+}
+
+TEST (BackgroundMessageQueue, PushAndWakeReturnWithoutAllocatingWhileTheLoaderIsBusy)
+{
+    BackgroundMessageQueue queue (64);
+    queue.start();
+    juce::WaitableEvent started, release;
+    std::atomic<int> runs{ 0 };
+
+    LoaderCommand blocker (
+        [&]
+        {
+            started.signal();
+            release.wait (-1);
+        });
+    ASSERT_TRUE (queue.tryPush (blocker));
+    ASSERT_TRUE (started.wait (5000));
+
+    // What the audio thread does: if either waited for the loader, this would hang here.
+    {
+        testsupport::ScopedAllocationCounter allocations;
+
+        for (int i = 0; i < 20; ++i)
+        {
+            LoaderCommand command ([&] { ++runs; });
+            EXPECT_TRUE (queue.tryPush (command));
+            queue.wake();
+        }
+
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+
+    release.signal();
+    EXPECT_TRUE (waitFor ([&] { return runs == 20; }));
+}
+
+TEST (BackgroundMessageQueue, DestroyedWhileCommandsWaitItStopsAfterTheRunningOneAndFreesTheRest)
+{
+    std::atomic<int> calls{ 0 }, destroyed{ 0 };
+    juce::WaitableEvent started;
+    auto queue = std::make_unique<BackgroundMessageQueue> (8);
+    queue->start();
+
+    // Runs until the stop request arrives, so the waiting command is still queued when it does.
+    LoaderCommand running (
+        [&]
+        {
+            started.signal();
+            while (! juce::Thread::currentThreadShouldExit())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        });
+    ASSERT_TRUE (queue->tryPush (running));
+    ASSERT_TRUE (started.wait (5000));
+
+    LoaderCommand waiting (LifetimeProbe (calls, destroyed));
+    ASSERT_TRUE (queue->tryPush (waiting));
+
+    queue.reset();
+    EXPECT_EQ (calls, 0) << "a stop request ends the loader between commands";
+    EXPECT_EQ (destroyed, 1) << "the waiting command is freed with the ring";
 }
 
 TEST (ConvolutionMessageQueue, RingHoldsNineHundredNinetyNineAndRefusesTheNext)
@@ -105,7 +178,7 @@ TEST (ConvolutionMessageQueue, RingHoldsNineHundredNinetyNineAndRefusesTheNext)
         LoaderCommand command ([&] { ++runs; });
         if (! queue.tryPush (command))
         {
-            EXPECT_FALSE (command.isEmpty()) << "a refused command stays with the caller";
+            EXPECT_TRUE (command != nullptr) << "a refused command stays with the caller";
             break;
         }
         ++accepted;
@@ -174,8 +247,8 @@ TEST (ConvolutionEngineQueue, OnlyTheNewestUnsentLoadSurvivesAFullRing)
         ASSERT_TRUE (ring.tryPush (filler));
     }
 
-    queue->loadFromBuffer (constantIR (0.25f), 44100.0, false, false, false);
-    queue->loadFromBuffer (constantIR (0.5f), 44100.0, false, false, false);
+    queue->loadFromBuffer (constantIR (0.25f), 44100.0, Stereo::no, Trim::no, Normalise::no);
+    queue->loadFromBuffer (constantIR (0.5f), 44100.0, Stereo::no, Trim::no, Normalise::no);
     EXPECT_TRUE (queue->hasWaitingRequest());
 
     queue->resend(); // still full
@@ -201,7 +274,7 @@ TEST (ConvolutionEngineQueue, QueuedLoadsThatAreNoLongerNewestAreDroppedUnbuilt)
 
     for (const auto gain : { 0.1f, 0.2f, 0.3f, 0.4f })
     {
-        queue->loadFromBuffer (constantIR (gain), 44100.0, false, false, false);
+        queue->loadFromBuffer (constantIR (gain), 44100.0, Stereo::no, Trim::no, Normalise::no);
         EXPECT_FALSE (queue->hasWaitingRequest()) << "each request fits in the ring";
     }
 
@@ -221,7 +294,7 @@ TEST (ConvolutionEngineQueue, CommandWhoseQueueIsGoneDoesNothing)
 
     juce::AudioBuffer<float> ir (1, 4096);
     ir.clear();
-    queue->loadFromBuffer (std::move (ir), 44100.0, false, false, false);
+    queue->loadFromBuffer (std::move (ir), 44100.0, Stereo::no, Trim::no, Normalise::no);
     EXPECT_EQ (ring.getNumWaiting(), 1);
 
     queue.reset();
@@ -247,8 +320,8 @@ TEST (ConvolutionEngineQueue, DisposalHappensOnTheLoaderUnlessTheRingIsFull)
 
 TEST (Convolver, DestroyingAnIdleConvolverDoesNotWaitOutLongPolls)
 {
-    // Not a speed measurement: it catches a loader that sleeps far longer than its 10 ms poll, or never
-    // notices the stop request. The bound is wide because the machine is shared.
+    // Not a speed measurement: it catches a loader that sleeps on without noticing the stop request.
+    // The bound is wide because the machine is shared.
     auto convolver = std::make_unique<Convolver> (0, 0);
     std::this_thread::sleep_for (std::chrono::milliseconds (30));
     const auto start = std::chrono::steady_clock::now();

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -203,4 +205,42 @@ TEST_F (EngineFixture, ReverbSendFollowsThePotLaw)
         engine.process (buffer);
     }
     EXPECT_LE (blocks, 1);
+}
+
+//==============================================================================
+TEST_F (EngineFixture, TankChangeFromTheAudioThreadAllocatesNothingAndTheLoaderAloneServesIt)
+{
+    prepare (48000.0, 256);
+    const int wakeUpsBefore = engine.getLoaderWakeUpCount();
+
+    {
+        testsupport::ScopedAllocationCounter allocations;
+        engine.setTank (1.0f);
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+
+    // No process() call in between: the loader shapes the response and hands it to the convolver itself.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+    while (engine.getCompletedSpringRebuildCount() < engine.getSpringRebuildCount()
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    EXPECT_EQ (engine.getCompletedSpringRebuildCount(), engine.getSpringRebuildCount());
+    EXPECT_EQ (engine.getLastBuiltResponse().tank, 1);
+    EXPECT_GT (engine.getLoaderWakeUpCount(), wakeUpsBefore);
+}
+
+TEST (EngineLifetime, DestroyedRightAfterTankChangesWhileTheLoaderBuilds)
+{
+    // Caught by the sanitizer builds if the loader outlived anything it shapes or loads into.
+    for (int round = 0; round < 3; ++round)
+    {
+        FakeHost host;
+        auto engine = std::make_unique<Coilvox> (host);
+        engine->prepare (44100.0, 128, 2, 2);
+        engine->setTank (1.0f);
+        engine->setTank (2.0f);
+        engine.reset();
+    }
 }
