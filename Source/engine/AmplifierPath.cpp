@@ -71,16 +71,7 @@ juce::AudioBuffer<float>& AmplifierPath::processIn (juce::AudioBuffer<float>& ho
 
     runToneStack (n);
 
-    if (driveRamp.isSmoothing() || driveRamp.getTargetValue() != 0.0f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = BufferOps::decibelsToGain (driveRamp.getNextValue());
-
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                buffer.getWritePointer (c)[i] *= g;
-        }
-    }
+    BufferOps::applyDecibelRamp (driveRamp, buffer, n);
 
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
@@ -92,16 +83,7 @@ juce::AudioBuffer<float>& AmplifierPath::processIn (juce::AudioBuffer<float>& ho
 
     buffer.applyGain (0, n, juce::Decibels::decibelsToGain (makeupDb));
 
-    if (driveCompensation.isSmoothing() || driveCompensation.getTargetValue() != 0.0f)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float g = BufferOps::decibelsToGain (driveCompensation.getNextValue() / -compensationDivisor);
-
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                buffer.getWritePointer (c)[i] *= g;
-        }
-    }
+    BufferOps::applyDecibelRamp (driveCompensation, buffer, n, -compensationDivisor);
 
     return buffer;
 }

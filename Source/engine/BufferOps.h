@@ -60,4 +60,28 @@ inline float decibelsToGain (float decibels) noexcept
 {
     return decibels <= -100.0f ? 0.0f : std::pow (10.0f, decibels / 20.0f);
 }
+
+/** Multiplies every channel by a ramp read in decibels, divided by divisor first. A settled ramp costs
+    one pow per block, and none at 0 dB. */
+inline void applyDecibelRamp (juce::SmoothedValue<float>& ramp,
+                              juce::AudioBuffer<float>& buffer,
+                              int n,
+                              float divisor = 1.0f) noexcept
+{
+    if (! ramp.isSmoothing())
+    {
+        if (ramp.getTargetValue() != 0.0f)
+            buffer.applyGain (0, n, decibelsToGain (ramp.getTargetValue() / divisor));
+
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = decibelsToGain (ramp.getNextValue() / divisor);
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.getWritePointer (c)[i] *= g;
+    }
+}
 } // namespace BufferOps

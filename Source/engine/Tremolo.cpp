@@ -97,6 +97,9 @@ void Tremolo::process (juce::AudioBuffer<float>& amp, Transport& transport, int 
     if (mixRamp.isSmoothing() || mixRamp.getTargetValue() != 0.0f)
     {
         constexpr float twoPi = juce::MathConstants<float>::twoPi;
+        // A settled boost is the same gain for every sample: one pow per block.
+        const bool boostSettled = ! boostRamp.isSmoothing();
+        const float settledBoost = BufferOps::decibelsToGain (boostRamp.getTargetValue());
 
         for (int i = 0; i < n; ++i)
         {
@@ -110,8 +113,8 @@ void Tremolo::process (juce::AudioBuffer<float>& amp, Transport& transport, int 
                 lfoPhase -= twoPi;
 
             const float shape = WaveShapers::tremoloShape (phase - juce::MathConstants<float>::pi);
-            const float gain =
-                (1.0f - shape * depthRamp.getNextValue()) * BufferOps::decibelsToGain (boostRamp.getNextValue());
+            const float boost = boostSettled ? settledBoost : BufferOps::decibelsToGain (boostRamp.getNextValue());
+            const float gain = (1.0f - shape * depthRamp.getNextValue()) * boost;
 
             for (int c = 0; c < copy.getNumChannels(); ++c)
                 copy.getWritePointer (c)[i] *= gain;

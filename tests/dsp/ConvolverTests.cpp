@@ -323,10 +323,11 @@ TEST (EngineBuilder, TailStartsOnlyPastTheHeadLength)
 TEST (EngineBuilder, LongHeadsSplitIntoAShortHeadAndAMiddleAtSmallBlocks)
 {
     // block, where the head splits (0: whole), for an 8192-sample head.
-    for (auto [block, split] : { std::pair{ 64u, 1024u },
-                                 std::pair{ 100u, 2048u },
-                                 std::pair{ 512u, 2048u },
-                                 std::pair{ 2048u, 0u },
+    for (auto [block, split] : { std::pair{ 1u, 16u },
+                                 std::pair{ 32u, 512u },
+                                 std::pair{ 64u, 1024u },
+                                 std::pair{ 100u, 0u },
+                                 std::pair{ 512u, 0u },
                                  std::pair{ 8192u, 0u } })
     {
         const auto engine = buildFor (20000, 8192, block);
@@ -336,7 +337,10 @@ TEST (EngineBuilder, LongHeadsSplitIntoAShortHeadAndAMiddleAtSmallBlocks)
         if (split > 0)
         {
             EXPECT_EQ (engine->getMiddles()[0]->getBlockSize(), split) << block;
-            EXPECT_EQ (engine->getMiddles()[0]->getNumPartitions(), (8192u - split) / split) << block;
+            // The middle's partitions hold its block (three blocks up to 128) and cover the rest of the head.
+            const unsigned partition = split > 128 ? split : 3 * split;
+            EXPECT_EQ (engine->getMiddles()[0]->getNumPartitions(), (8192u - split + partition - 1) / partition)
+                << block;
         }
     }
 }
