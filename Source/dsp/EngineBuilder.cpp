@@ -95,14 +95,15 @@ namespace
     }
 
     /** Where a zero-latency head of headSize samples splits into a short head at the block and a middle
-        convolver, or 0 to keep it whole. At blocks of 64 and less the head's many short partitions cost
-        most in every block, and partitions of 16 blocks past the split cost a fraction of that; from 128
-        up, the middle's extra transforms cost as much as they save (measured with the spring's tank). */
+        convolver, or 0 to keep it whole. At small blocks the head's many short partitions cost most in
+        every block, and partitions of 1024 samples past the split cost a fraction of that; from 256 up,
+        the middle's extra transforms cost as much as they save (measured with the spring's tank and the
+        cabinet). */
     size_t headSplitFor (size_t maximumBlockSize, size_t headSize)
     {
         const size_t block = (size_t) juce::nextPowerOfTwo ((int) std::max<size_t> (1, maximumBlockSize));
-        const size_t split = 16 * block;
-        return block <= 64 && 2 * split <= headSize ? split : 0;
+        const size_t split = block == 128 ? 8 * block : 16 * block;
+        return block <= 128 && 2 * split <= headSize ? split : 0;
     }
 } // namespace
 

@@ -6,16 +6,21 @@
 namespace
 {
 constexpr float trimDb = -13.0f;
-}
+
+// Longer than the recording at any rate we run at, so all of it is head: at small blocks a zero-latency
+// head splits into a short part at the block size and a middle in longer partitions, which costs far
+// less than one uniform partitioning.
+constexpr int headSamples = 65536;
+} // namespace
 
 Cabinet::Cabinet()
-    : convolver (0, 0)
+    : convolver (0, headSamples)
 {
     loadRecording();
 }
 
 Cabinet::Cabinet (Orvalen::dsp::BackgroundMessageQueue& loader)
-    : convolver (loader, 0, 0)
+    : convolver (loader, 0, headSamples)
 {
     loadRecording();
 }

@@ -326,7 +326,7 @@ TEST (EngineBuilder, LongHeadsSplitIntoAShortHeadAndAMiddleAtSmallBlocks)
     for (auto [block, split] : { std::pair{ 1u, 16u },
                                  std::pair{ 32u, 512u },
                                  std::pair{ 64u, 1024u },
-                                 std::pair{ 100u, 0u },
+                                 std::pair{ 100u, 1024u },
                                  std::pair{ 512u, 0u },
                                  std::pair{ 8192u, 0u } })
     {
