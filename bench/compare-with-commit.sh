@@ -25,6 +25,9 @@ fi
 configure "$earlier/src"
 configure "$PWD"
 
+results="$(mktemp)"
+trap 'rm -f "$results"' EXIT
+
 for round in $(seq "$rounds"); do
     for side in earlier now; do
         binary="$PWD/build-bench/bench/coilvox_bench"
@@ -32,7 +35,23 @@ for round in $(seq "$rounds"); do
         echo "== $side (round $round)"
         "$binary" --benchmark_filter="$filter" 2>/dev/null | grep -E '^(Processor|Stage)' |
             sed -E 's/ +/ /g' | grep -oE '^[^ ]+|[0-9.]+ ms|mean_us=[0-9.]+[a-z]*|p999_us=[0-9.]+[a-z]*' | paste -sd' ' |
-            sed -E 's/ (Processor|Stage)/\n\1/g'
+            sed -E 's/ (Processor|Stage)/\n\1/g' | tee >(sed "s/^/$side /" >>"$results")
     done
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Median over the rounds of each side's CPU time per case (the second "ms" figure: the process's CPU
+# time for the case, which the scheduler's interruptions disturb far less than wall time).
+sleep 0.2 # the tee's process substitution may still be writing
+echo
+echo "| case | $commit, CPU ms (median) | now, CPU ms (median) | speed-up | rounds |"
+echo "|---|---:|---:|---:|---:|"
+awk '{ sub(/\/iterations:1\/(real|manual)_time$/, "", $2); key = $2; cpu = $5;
+       values[key, $1] = values[key, $1] " " cpu; keys[key] = 1 }
+     function median(list,   n, v, i, j, t) {
+         n = split(list, v, " ");
+         for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
+         return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+     END { for (k in keys) { e = median(values[k, "earlier"]); n = median(values[k, "now"]);
+           rounds = split(values[k, "now"], tmp, " ");
+           printf "| %s | %.1f | %.1f | %.2f | %d |\n", k, e, n, e / n, rounds } }' "$results" | sort
