@@ -57,7 +57,7 @@ inline void measure (benchmark::State& state, int blockSize, ProcessBlock&& proc
     auto deadline = std::chrono::steady_clock::now();
     auto pace = [&]
     {
-        if (!paceInRealTime)
+        if (! paceInRealTime)
             return;
         deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
         std::this_thread::sleep_until (deadline);

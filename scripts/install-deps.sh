@@ -7,7 +7,7 @@ packages_for() {
     case "$1" in
         build) echo build-essential cmake ninja-build pkg-config ccache juce-modules-source \
                     libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev faust-common fonts-inter cmark-gfm ;;
-        test)  echo libgtest-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox ;;
+        test)  echo libgtest-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox clang-format ;;
         fuzz)  echo clang-14 libclang-rt-14-dev ;;
         bench) echo libbenchmark-dev libfftw3-dev libkissfft-dev libzita-convolver-dev \
                     liblilv-dev lv2-dev lsp-plugins-lv2 ;;

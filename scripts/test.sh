@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: the normal build (with the host validation of the built
-# bundles), then the same unit tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a
-# short smoke run of every libFuzzer target (scripts/fuzz.sh).
+# Builds and runs the whole test suite: a check that our C++ sources are formatted as .clang-format
+# says, the normal build (with the host validation of the built bundles), then the same unit tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short smoke run of every libFuzzer
+# target (scripts/fuzz.sh).
 # Options: --no-sanitizers   skip the sanitizer build
 #          --no-fuzz         skip the fuzz smoke run
 #          --tsan            also build and run the concurrency tests under ThreadSanitizer
@@ -34,6 +35,9 @@ run_ctest() {
         xvfb-run -a -s "-screen 0 1920x1200x24" ctest "$@"
     fi
 }
+
+echo "== Formatting (clang-format; scripts/check-format.sh --fix formats)"
+scripts/check-format.sh
 
 echo "== Release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOILVOX_BUILD_TESTS=ON -DCOILVOX_WERROR=ON

@@ -16,7 +16,7 @@ std::unique_ptr<EngineSet> EngineSlot::take() noexcept
 {
     const juce::SpinLock::ScopedTryLockType scopedLock (lock);
 
-    if (!scopedLock.isLocked())
+    if (! scopedLock.isLocked())
         return {};
 
     return std::move (engine);

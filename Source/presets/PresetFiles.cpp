@@ -31,7 +31,7 @@ juce::StringArray PresetFiles::readFavourites (const juce::File& settingsFolder)
     juce::StringArray favourites;
     const auto file = favouritesFile (settingsFolder);
 
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return favourites;
 
     const auto parsed = BoundedJson::parse (file.loadFileAsString());
@@ -42,7 +42,7 @@ juce::StringArray PresetFiles::readFavourites (const juce::File& settingsFolder)
 
         for (const auto& entry : *entries)
             // A repeated entry would show twice and keep its star on after being toggled off once.
-            if (entry.isString() && entry.toString().isNotEmpty() && !favourites.contains (entry.toString())
+            if (entry.isString() && entry.toString().isNotEmpty() && ! favourites.contains (entry.toString())
                 && presets.getChildFile (entry.toString()).existsAsFile())
                 insertFavourite (favourites, entry.toString());
     }

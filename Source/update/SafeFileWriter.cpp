@@ -14,7 +14,7 @@ bool SafeFileWriter::replaceContent (const juce::File& requestedTarget, const vo
 
     const auto folder = target.getParentDirectory();
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
         return false;
 
     // A leading dot keeps the temporary file out of the preset menu should it ever be left behind.

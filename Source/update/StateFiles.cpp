@@ -9,12 +9,12 @@ juce::var StateFiles::readStateFlag (const juce::String& fileName, const juce::S
 {
     const auto file = folder.getChildFile (fileName);
 
-    if (!file.existsAsFile())
+    if (! file.existsAsFile())
         return {};
 
     const auto parsed = BoundedJson::parse (file.loadFileAsString());
 
-    if (auto* object = parsed.getDynamicObject(); object != nullptr && !parsed.isArray())
+    if (auto* object = parsed.getDynamicObject(); object != nullptr && ! parsed.isArray())
         return object->getProperty (key);
 
     return {};
@@ -37,7 +37,7 @@ void StateFiles::deleteStateFile (const juce::String& fileName, const juce::Stri
 {
     const auto file = folder.getChildFile (fileName);
 
-    if (file.existsAsFile() && !file.deleteFile())
+    if (file.existsAsFile() && ! file.deleteFile())
         writeStateFile (fileName, key, false, folder);
 }
 } // namespace OV

@@ -21,7 +21,7 @@ namespace
         jassert (face != nullptr);
         return juce::Font (face).withHeight (height);
     }
-}
+} // namespace
 
 bool Fonts::load (const juce::File& folder)
 {
@@ -37,20 +37,24 @@ juce::Font Fonts::bold (float height) { return fontFor (boldFace, height); }
 
 juce::Image makeImage (int width, int height, bool opaque)
 {
-    return juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true,
-                         juce::SoftwareImageType());
+    return juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 }
 
-void drawLegend (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour,
-                 juce::Rectangle<float> area, juce::Justification justification, float kerning)
+void drawLegend (juce::Graphics& g,
+                 const juce::String& text,
+                 juce::Font font,
+                 juce::Colour colour,
+                 juce::Rectangle<float> area,
+                 juce::Justification justification,
+                 float kerning)
 {
     g.setColour (colour);
     g.setFont (font.withExtraKerningFactor (kerning));
     g.drawText (text, area, justification, false);
 }
 
-void drawSheetTexture (juce::Graphics& g, juce::Rectangle<int> area, juce::Random& random,
-                       float strength, bool darkStreaks)
+void drawSheetTexture (
+    juce::Graphics& g, juce::Rectangle<int> area, juce::Random& random, float strength, bool darkStreaks)
 {
     const auto base = darkStreaks ? juce::Colours::black : juce::Colours::white;
 
@@ -75,8 +79,11 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     g.fillEllipse (outer.translated (0.0f, radius * 0.12f));
 
     const auto head = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
-    g.setGradientFill (juce::ColourGradient (colours::chromeLight, head.getTopLeft(),
-                                             colours::chromeDark, head.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (colours::chromeLight,
+                                             head.getTopLeft(),
+                                             colours::chromeDark,
+                                             head.getBottomRight(),
+                                             false));
     g.fillEllipse (head);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawEllipse (head, radius * 0.08f);
@@ -87,16 +94,16 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     g.setColour (juce::Colour (0xff2a2a2a));
     g.fillPath (slot);
     g.setColour (juce::Colours::white.withAlpha (0.35f));
-    g.strokePath (slot, juce::PathStrokeType (radius * 0.05f),
+    g.strokePath (slot,
+                  juce::PathStrokeType (radius * 0.05f),
                   juce::AffineTransform::translation (0.0f, radius * 0.07f));
 }
 
-void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset,
-                     float spread, float opacity)
+void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float spread, float opacity)
 {
     // The framework's blurred shadow: a fixed kernel, so the result is the same on every run.
-    juce::DropShadow (juce::Colours::black.withAlpha (opacity), juce::roundToInt (spread * 2.0f),
-                      offset.roundToInt()).drawForPath (g, shape);
+    juce::DropShadow (juce::Colours::black.withAlpha (opacity), juce::roundToInt (spread * 2.0f), offset.roundToInt())
+        .drawForPath (g, shape);
 }
 
 void fillFade (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, Edge from)
@@ -113,11 +120,14 @@ void fillFade (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colo
     g.fillRect (area);
 }
 
-void fillGlow (juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY,
-               juce::Colour colour, float opacity)
+void fillGlow (
+    juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY, juce::Colour colour, float opacity)
 {
-    juce::ColourGradient glow (colour.withMultipliedAlpha (opacity), centre,
-                               colour.withAlpha (0.0f), centre.translated (radiusX, 0.0f), true);
+    juce::ColourGradient glow (colour.withMultipliedAlpha (opacity),
+                               centre,
+                               colour.withAlpha (0.0f),
+                               centre.translated (radiusX, 0.0f),
+                               true);
     glow.addColour (0.35, colour.withMultipliedAlpha (opacity * 0.45f));
     g.saveState();
     g.addTransform (juce::AffineTransform::scale (1.0f, radiusY / radiusX, centre.x, centre.y));

@@ -10,24 +10,24 @@ namespace art
 namespace colours
 {
     // Front panel: aged cream enamel and black crackle paint.
-    const juce::Colour cream { 0xffebe0c2 };
-    const juce::Colour creamDark { 0xffd9cba6 };
-    const juce::Colour panelBlack { 0xff1d1c1a };
-    const juce::Colour panelBlackEdge { 0xff2c2a27 };
-    const juce::Colour ink { 0xff1b1a18 };         // print on cream
-    const juce::Colour legend { 0xfff1e7cc };      // print on black
-    const juce::Colour accentRed { 0xffa8321f };   // the maker's red, used sparingly
+    const juce::Colour cream{ 0xffebe0c2 };
+    const juce::Colour creamDark{ 0xffd9cba6 };
+    const juce::Colour panelBlack{ 0xff1d1c1a };
+    const juce::Colour panelBlackEdge{ 0xff2c2a27 };
+    const juce::Colour ink{ 0xff1b1a18 };       // print on cream
+    const juce::Colour legend{ 0xfff1e7cc };    // print on black
+    const juce::Colour accentRed{ 0xffa8321f }; // the maker's red, used sparingly
 
     // Header, footer and dialogs.
-    const juce::Colour headerBack { 0xff222222 };
-    const juce::Colour headerText { 0xfffaf3e3 };
-    const juce::Colour headerAmber { 0xffffb347 };
+    const juce::Colour headerBack{ 0xff222222 };
+    const juce::Colour headerText{ 0xfffaf3e3 };
+    const juce::Colour headerAmber{ 0xffffb347 };
 
     // Metal.
-    const juce::Colour chromeLight { 0xfff4f4f2 };
-    const juce::Colour chromeMid { 0xffb9bab8 };
-    const juce::Colour chromeDark { 0xff5d5f60 };
-}
+    const juce::Colour chromeLight{ 0xfff4f4f2 };
+    const juce::Colour chromeMid{ 0xffb9bab8 };
+    const juce::Colour chromeDark{ 0xff5d5f60 };
+} // namespace colours
 
 /** The Inter faces, loaded from the font files that the plug-in embeds. */
 struct Fonts
@@ -42,21 +42,25 @@ struct Fonts
 juce::Image makeImage (int width, int height, bool opaque = false);
 
 /** Text centred in an area, with extra letter spacing as on engraved panels. */
-void drawLegend (juce::Graphics& g, const juce::String& text, juce::Font font, juce::Colour colour,
-                 juce::Rectangle<float> area, juce::Justification justification = juce::Justification::centred,
+void drawLegend (juce::Graphics& g,
+                 const juce::String& text,
+                 juce::Font font,
+                 juce::Colour colour,
+                 juce::Rectangle<float> area,
+                 juce::Justification justification = juce::Justification::centred,
                  float kerning = 0.12f);
 
 /** Faint horizontal streaks over a filled area, as on brushed or enamelled sheet metal. Streaks are
     whole rows of similar grey so the PNG filters keep the file small. */
-void drawSheetTexture (juce::Graphics& g, juce::Rectangle<int> area, juce::Random& random,
-                       float strength, bool darkStreaks);
+void drawSheetTexture (
+    juce::Graphics& g, juce::Rectangle<int> area, juce::Random& random, float strength, bool darkStreaks);
 
 /** A slotted panel screw with its countersink, rotated by angle (radians). */
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
 
 /** A soft shadow under a path, built from stacked translucent copies so it stays deterministic. */
-void drawSoftShadow (juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset,
-                     float spread, float opacity);
+void drawSoftShadow (
+    juce::Graphics& g, const juce::Path& shape, juce::Point<float> offset, float spread, float opacity);
 
 /** Which side of an area a fade starts from. */
 enum class Edge
@@ -72,8 +76,8 @@ enum class Edge
 void fillFade (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, Edge from);
 
 /** Radial glow: colour at the centre fading to transparent at radius. */
-void fillGlow (juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY,
-               juce::Colour colour, float opacity);
+void fillGlow (
+    juce::Graphics& g, juce::Point<float> centre, float radiusX, float radiusY, juce::Colour colour, float opacity);
 
 /** Converts an image's alpha into an alpha mask: white wherever the image covers anything. */
 juce::Image maskFromAlpha (const juce::Image& source, int width, int height, int grow);

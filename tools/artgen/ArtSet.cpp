@@ -68,10 +68,7 @@ const std::vector<RoleSpec>& allRoles()
     return roles;
 }
 
-void ArtSet::add (const juce::String& role, juce::Image image)
-{
-    byRole[role] = std::move (image);
-}
+void ArtSet::add (const juce::String& role, juce::Image image) { byRole[role] = std::move (image); }
 
 bool ArtSet::writeTo (const juce::File& folder, juce::String& error) const
 {

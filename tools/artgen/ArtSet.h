@@ -8,7 +8,7 @@ struct RoleSpec
 {
     const char* role;
     int width, height;
-    int frames;   // frames stacked vertically; 1 for a single picture
+    int frames; // frames stacked vertically; 1 for a single picture
 };
 
 /** The roles this generator must produce. */

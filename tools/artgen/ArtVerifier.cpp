@@ -3,86 +3,89 @@
 
 namespace
 {
-    juce::Image load (const juce::File& file)
-    {
-        juce::FileInputStream in (file);
-        juce::PNGImageFormat png;
-        return in.openedOk() ? png.decodeImage (in) : juce::Image();
-    }
-
-    bool sameFrames (const juce::Image& strip, int frameHeight, int a, int b)
-    {
-        const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < frameHeight; ++y)
-            for (int x = 0; x < strip.getWidth(); ++x)
-                if (data.getPixelColour (x, a * frameHeight + y) != data.getPixelColour (x, b * frameHeight + y))
-                    return false;
-
-        return true;
-    }
-
-    /** Mean brightness of a region, with transparent pixels counting as black. */
-    double meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        double sum = 0.0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = data.getPixelColour (x, y);
-                sum += c.getFloatAlpha() * (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0;
-            }
-
-        return sum / (double) std::max (1, area.getWidth() * area.getHeight());
-    }
-
-    double luminance (juce::Colour c)
-    {
-        return c.getFloatAlpha() * (0.3 * c.getFloatRed() + 0.59 * c.getFloatGreen() + 0.11 * c.getFloatBlue());
-    }
-
-    /** Mean colour difference between an overlay's outermost pixels and the picture under them, 0..1. */
-    double borderMismatch (const juce::Image& base, const juce::Image& overlay, juce::Point<int> at)
-    {
-        double sum = 0.0;
-        int count = 0;
-
-        for (int y = 0; y < overlay.getHeight(); ++y)
-            for (int x = 0; x < overlay.getWidth(); ++x)
-            {
-                if (x != 0 && y != 0 && x != overlay.getWidth() - 1 && y != overlay.getHeight() - 1)
-                    continue;
-
-                const auto a = overlay.getPixelAt (x, y), b = base.getPixelAt (at.x + x, at.y + y);
-                sum += (std::abs (a.getFloatRed() - b.getFloatRed()) + std::abs (a.getFloatGreen() - b.getFloatGreen())
-                        + std::abs (a.getFloatBlue() - b.getFloatBlue()))
-                       / 3.0;
-                ++count;
-            }
-
-        return sum / (double) std::max (1, count);
-    }
-
-    struct AlphaCounts { int opaque = 0, clear = 0; };
-
-    AlphaCounts countAlpha (const juce::Image& image)
-    {
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-        AlphaCounts counts;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                const auto a = data.getPixelColour (x, y).getAlpha();
-                counts.opaque += a == 255 ? 1 : 0;
-                counts.clear += a == 0 ? 1 : 0;
-            }
-
-        return counts;
-    }
+juce::Image load (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::PNGImageFormat png;
+    return in.openedOk() ? png.decodeImage (in) : juce::Image();
 }
+
+bool sameFrames (const juce::Image& strip, int frameHeight, int a, int b)
+{
+    const juce::Image::BitmapData data (strip, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < strip.getWidth(); ++x)
+            if (data.getPixelColour (x, a * frameHeight + y) != data.getPixelColour (x, b * frameHeight + y))
+                return false;
+
+    return true;
+}
+
+/** Mean brightness of a region, with transparent pixels counting as black. */
+double meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            sum += c.getFloatAlpha() * (c.getFloatRed() + c.getFloatGreen() + c.getFloatBlue()) / 3.0;
+        }
+
+    return sum / (double) std::max (1, area.getWidth() * area.getHeight());
+}
+
+double luminance (juce::Colour c)
+{
+    return c.getFloatAlpha() * (0.3 * c.getFloatRed() + 0.59 * c.getFloatGreen() + 0.11 * c.getFloatBlue());
+}
+
+/** Mean colour difference between an overlay's outermost pixels and the picture under them, 0..1. */
+double borderMismatch (const juce::Image& base, const juce::Image& overlay, juce::Point<int> at)
+{
+    double sum = 0.0;
+    int count = 0;
+
+    for (int y = 0; y < overlay.getHeight(); ++y)
+        for (int x = 0; x < overlay.getWidth(); ++x)
+        {
+            if (x != 0 && y != 0 && x != overlay.getWidth() - 1 && y != overlay.getHeight() - 1)
+                continue;
+
+            const auto a = overlay.getPixelAt (x, y), b = base.getPixelAt (at.x + x, at.y + y);
+            sum += (std::abs (a.getFloatRed() - b.getFloatRed()) + std::abs (a.getFloatGreen() - b.getFloatGreen())
+                    + std::abs (a.getFloatBlue() - b.getFloatBlue()))
+                   / 3.0;
+            ++count;
+        }
+
+    return sum / (double) std::max (1, count);
+}
+
+struct AlphaCounts
+{
+    int opaque = 0, clear = 0;
+};
+
+AlphaCounts countAlpha (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    AlphaCounts counts;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto a = data.getPixelColour (x, y).getAlpha();
+            counts.opaque += a == 255 ? 1 : 0;
+            counts.clear += a == 0 ? 1 : 0;
+        }
+
+    return counts;
+}
+} // namespace
 
 juce::StringArray ArtVerifier::check (const juce::File& folder)
 {
@@ -101,8 +104,9 @@ juce::StringArray ArtVerifier::check (const juce::File& folder)
 
         if (image.getWidth() != spec.width || image.getHeight() != spec.height)
         {
-            failures.add (juce::String (spec.role) + ": " + juce::String (image.getWidth()) + "x" + juce::String (image.getHeight())
-                          + ", expected " + juce::String (spec.width) + "x" + juce::String (spec.height));
+            failures.add (juce::String (spec.role) + ": " + juce::String (image.getWidth()) + "x"
+                          + juce::String (image.getHeight()) + ", expected " + juce::String (spec.width) + "x"
+                          + juce::String (spec.height));
             continue;
         }
 
@@ -128,7 +132,12 @@ juce::StringArray ArtVerifier::check (const juce::File& folder)
         if (countAlpha (images[role]).opaque != images[role].getWidth() * images[role].getHeight())
             failures.add (juce::String (role) + ": not opaque, what lies under it would show through");
 
-    for (auto role : { "channelFaderMask", "reverbFaderMask", "smallKnobMask", "tankSelectorMask", "toneFaderMask", "mixFaderMask" })
+    for (auto role : { "channelFaderMask",
+                       "reverbFaderMask",
+                       "smallKnobMask",
+                       "tankSelectorMask",
+                       "toneFaderMask",
+                       "mixFaderMask" })
         if (countAlpha (images[role]).opaque == 0)
             failures.add (juce::String (role) + ": masks everything away");
 
@@ -150,7 +159,8 @@ juce::StringArray ArtVerifier::check (const juce::File& folder)
         for (int k = 0; k + 1 < 100; ++k)
             if (sameFrames (strip, frameHeight, k, k + 1))
             {
-                failures.add (juce::String (role) + ": frames " + juce::String (k) + " and " + juce::String (k + 1) + " are identical");
+                failures.add (juce::String (role) + ": frames " + juce::String (k) + " and " + juce::String (k + 1)
+                              + " are identical");
                 break;
             }
     }
@@ -159,7 +169,8 @@ juce::StringArray ArtVerifier::check (const juce::File& folder)
     const auto& meter = images["meterStrip"];
     for (int k = 1; k < 21; ++k)
         if (meanBrightness (meter, { 0, k * 53, 116, 53 }) >= meanBrightness (meter, { 0, (k - 1) * 53, 116, 53 }))
-            failures.add ("meterStrip: frame " + juce::String (k) + " is not dimmer than frame " + juce::String (k - 1));
+            failures.add ("meterStrip: frame " + juce::String (k) + " is not dimmer than frame "
+                          + juce::String (k - 1));
 
     // A lit lamp must read as lit against the dark lamp printed where the editor places it.
     const int lampX[] = { 281, 1115, 1948 };

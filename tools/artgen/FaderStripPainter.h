@@ -22,9 +22,19 @@ public:
     static constexpr float offsetStep = 4.5f;
     static constexpr int numFrames = 100;
 
-    enum class Finish { aluminium, bakelite };
+    enum class Finish
+    {
+        aluminium,
+        bakelite
+    };
 
     /** One cap: long axis across the direction of travel; travel 0..1 places the reflection. */
-    static void paintCap (juce::Graphics& g, juce::Point<float> centre, float width, float height,
-                          bool travelsVertically, Finish finish, juce::Colour indexColour, float travel);
+    static void paintCap (juce::Graphics& g,
+                          juce::Point<float> centre,
+                          float width,
+                          float height,
+                          bool travelsVertically,
+                          Finish finish,
+                          juce::Colour indexColour,
+                          float travel);
 };

@@ -10,5 +10,6 @@ public:
     static void render (ArtSet& out);
 
     /** A side view of a coil spring, the product's mark, across the given area. */
-    static void paintCoil (juce::Graphics& g, juce::Rectangle<float> area, int turns, float thickness, juce::Colour colour);
+    static void
+    paintCoil (juce::Graphics& g, juce::Rectangle<float> area, int turns, float thickness, juce::Colour colour);
 };

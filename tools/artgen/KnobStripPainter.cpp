@@ -9,8 +9,11 @@ void KnobStripPainter::paintKnob (juce::Graphics& g, juce::Point<float> centre, 
     art::drawSoftShadow (g, skirt, { 0.0f, 3.5f }, 4.0f, 0.6f);
 
     // Black skirt with a knurled rim; the knurl turns with the knob.
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4b4946), centre.translated (0.0f, -r),
-                                             juce::Colour (0xff050505), centre.translated (0.0f, r), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4b4946),
+                                             centre.translated (0.0f, -r),
+                                             juce::Colour (0xff050505),
+                                             centre.translated (0.0f, r),
+                                             false));
     g.fillPath (skirt);
 
     constexpr int teeth = 40;
@@ -29,8 +32,11 @@ void KnobStripPainter::paintKnob (juce::Graphics& g, juce::Point<float> centre, 
     const auto cap = juce::Rectangle<float> (r * 1.34f, r * 1.34f).withCentre (centre);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillEllipse (cap.expanded (2.0f).translated (0.0f, 1.5f));
-    juce::ColourGradient dome (juce::Colour (0xff5b5955), cap.getCentre().translated (-r * 0.2f, -r * 0.3f),
-                               juce::Colour (0xff0d0d0d), cap.getBottomRight(), true);
+    juce::ColourGradient dome (juce::Colour (0xff5b5955),
+                               cap.getCentre().translated (-r * 0.2f, -r * 0.3f),
+                               juce::Colour (0xff0d0d0d),
+                               cap.getBottomRight(),
+                               true);
     g.setGradientFill (dome);
     g.fillEllipse (cap);
     g.setColour (juce::Colours::white.withAlpha (0.12f));
@@ -59,13 +65,13 @@ void KnobStripPainter::paintTrimWheel (juce::Graphics& g, juce::Point<float> ori
     g.fillRect (cell);
 
     const auto wheel = cell.reduced (7.0f, 0.0f);
-    const auto radius = height * 0.55f;        // larger than half the slot: only the front of the rim shows
+    const auto radius = height * 0.55f; // larger than half the slot: only the front of the rim shows
     const auto centreY = cell.getCentreY();
     // The painted mark rolls from near the lower edge of the slot to near the upper one, so the
     // wheel's setting can be read anywhere in its range.
     const auto markTravel = 0.35f * pi;
     const auto phase = (turn * 2.0f - 1.0f) * markTravel;
-    constexpr int ridges = 26;              // coarse enough to stay visible when the editor is small
+    constexpr int ridges = 26; // coarse enough to stay visible when the editor is small
     constexpr int subSamples = 4;
 
     for (int row = 0; row < (int) height; ++row)
@@ -76,10 +82,11 @@ void KnobStripPainter::paintTrimWheel (juce::Graphics& g, juce::Point<float> ori
         {
             const auto y = (float) row + ((float) s + 0.5f) / (float) subSamples;
             const auto sine = juce::jlimit (-1.0f, 1.0f, (centreY - (cell.getY() + y)) / radius);
-            const auto alpha = std::asin (sine);                  // angle on the rim, 0 facing the viewer
+            const auto alpha = std::asin (sine); // angle on the rim, 0 facing the viewer
             const auto light = 0.35f + 0.6f * std::max (0.0f, std::cos (alpha - 0.6f));
-            const auto rimAngle = alpha - phase;                    // 0 at the mark; the rim rolls upwards as it turns
-            const auto frac = rimAngle * (float) ridges / (2.0f * pi) - std::floor (rimAngle * (float) ridges / (2.0f * pi));
+            const auto rimAngle = alpha - phase; // 0 at the mark; the rim rolls upwards as it turns
+            const auto frac =
+                rimAngle * (float) ridges / (2.0f * pi) - std::floor (rimAngle * (float) ridges / (2.0f * pi));
             const auto groove = frac < 0.4f ? std::sin (frac / 0.4f * pi) : 0.0f;
             shade += light * (1.0f - 0.65f * groove);
 
@@ -104,17 +111,32 @@ void KnobStripPainter::paintTrimWheel (juce::Graphics& g, juce::Point<float> ori
     for (auto side : { 0, 1 })
     {
         const auto edge = side == 0 ? wheel.getX() : wheel.getRight() - 10.0f;
-        juce::ColourGradient fall (juce::Colours::black.withAlpha (side == 0 ? 0.65f : 0.0f), edge, 0.0f,
-                                   juce::Colours::black.withAlpha (side == 0 ? 0.0f : 0.65f), edge + 10.0f, 0.0f, false);
+        juce::ColourGradient fall (juce::Colours::black.withAlpha (side == 0 ? 0.65f : 0.0f),
+                                   edge,
+                                   0.0f,
+                                   juce::Colours::black.withAlpha (side == 0 ? 0.0f : 0.65f),
+                                   edge + 10.0f,
+                                   0.0f,
+                                   false);
         g.setGradientFill (fall);
         g.fillRect (juce::Rectangle<float> (edge, cell.getY(), 10.0f, height));
     }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.75f), 0.0f, cell.getY(),
-                                             juce::Colours::black.withAlpha (0.0f), 0.0f, cell.getY() + 12.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.75f),
+                                             0.0f,
+                                             cell.getY(),
+                                             juce::Colours::black.withAlpha (0.0f),
+                                             0.0f,
+                                             cell.getY() + 12.0f,
+                                             false));
     g.fillRect (cell.withHeight (12.0f));
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.0f), 0.0f, cell.getBottom() - 12.0f,
-                                             juce::Colours::black.withAlpha (0.8f), 0.0f, cell.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.0f),
+                                             0.0f,
+                                             cell.getBottom() - 12.0f,
+                                             juce::Colours::black.withAlpha (0.8f),
+                                             0.0f,
+                                             cell.getBottom(),
+                                             false));
     g.fillRect (cell.withTop (cell.getBottom() - 12.0f));
 }
 

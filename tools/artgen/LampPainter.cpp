@@ -4,20 +4,23 @@
 
 namespace
 {
-    // Incandescent colour: deep red when barely warm, orange, then yellow-white at full heat.
-    juce::Colour filamentColour (float heat)
-    {
-        const juce::Colour dark (0xff3a1608), warm (0xffc2410f), hot (0xffff9a2e), white (0xfffff1c4);
+// Incandescent colour: deep red when barely warm, orange, then yellow-white at full heat.
+juce::Colour filamentColour (float heat)
+{
+    const juce::Colour dark (0xff3a1608), warm (0xffc2410f), hot (0xffff9a2e), white (0xfffff1c4);
 
-        if (heat < 0.35f)
-            return dark.interpolatedWith (warm, heat / 0.35f);
-        if (heat < 0.75f)
-            return warm.interpolatedWith (hot, (heat - 0.35f) / 0.4f);
-        return hot.interpolatedWith (white, (heat - 0.75f) / 0.25f);
-    }
+    if (heat < 0.35f)
+        return dark.interpolatedWith (warm, heat / 0.35f);
+    if (heat < 0.75f)
+        return warm.interpolatedWith (hot, (heat - 0.35f) / 0.4f);
+    return hot.interpolatedWith (white, (heat - 0.75f) / 0.25f);
 }
+} // namespace
 
-void LampPainter::paintChannelLamp (juce::Graphics& g, juce::Point<float> origin, const juce::String& letter, float glow)
+void LampPainter::paintChannelLamp (juce::Graphics& g,
+                                    juce::Point<float> origin,
+                                    const juce::String& letter,
+                                    float glow)
 {
     const auto cell = juce::Rectangle<float> ((float) lampWidth, (float) lampHeight) + origin;
     const auto centre = cell.getCentre();
@@ -32,8 +35,11 @@ void LampPainter::paintChannelLamp (juce::Graphics& g, juce::Point<float> origin
     juce::Path bezelPath;
     bezelPath.addRoundedRectangle (bezel, 16.0f);
     art::drawSoftShadow (g, bezelPath, { 0.0f, 5.0f }, 7.0f, 0.45f);
-    g.setGradientFill (juce::ColourGradient (art::colours::chromeLight, bezel.getTopLeft(),
-                                             art::colours::chromeDark, bezel.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (art::colours::chromeLight,
+                                             bezel.getTopLeft(),
+                                             art::colours::chromeDark,
+                                             bezel.getBottomRight(),
+                                             false));
     g.fillPath (bezelPath);
     g.setColour (juce::Colours::black.withAlpha (0.55f));
     g.strokePath (bezelPath, juce::PathStrokeType (1.5f));
@@ -50,7 +56,12 @@ void LampPainter::paintChannelLamp (juce::Graphics& g, juce::Point<float> origin
     g.fillRoundedRectangle (lens, 8.0f);
 
     if (glow > 0.0f)
-        art::fillGlow (g, lens.getCentre(), lens.getWidth() * 0.45f, lens.getHeight() * 0.4f, juce::Colour (0xfffff4d0), 0.8f * glow);
+        art::fillGlow (g,
+                       lens.getCentre(),
+                       lens.getWidth() * 0.45f,
+                       lens.getHeight() * 0.4f,
+                       juce::Colour (0xfffff4d0),
+                       0.8f * glow);
 
     // Fresnel ribs moulded into the glass.
     g.setColour (juce::Colours::black.withAlpha (0.10f + 0.05f * (1.0f - glow)));
@@ -59,17 +70,28 @@ void LampPainter::paintChannelLamp (juce::Graphics& g, juce::Point<float> origin
 
     // Engraved letter: dark on the lit glass, faint relief on the dark one.
     const auto letterArea = lens.reduced (6.0f);
-    art::drawLegend (g, letter, art::Fonts::bold (52.0f),
-                     juce::Colours::white.withAlpha (0.10f + 0.1f * glow), letterArea.translated (0.0f, 1.5f),
-                     juce::Justification::centred, 0.0f);
-    art::drawLegend (g, letter, art::Fonts::bold (52.0f),
-                     glow > 0.0f ? juce::Colour (0xff5a1c05).withAlpha (0.85f) : juce::Colour (0xff0e0704).withAlpha (0.8f),
-                     letterArea, juce::Justification::centred, 0.0f);
+    art::drawLegend (g,
+                     letter,
+                     art::Fonts::bold (52.0f),
+                     juce::Colours::white.withAlpha (0.10f + 0.1f * glow),
+                     letterArea.translated (0.0f, 1.5f),
+                     juce::Justification::centred,
+                     0.0f);
+    art::drawLegend (g,
+                     letter,
+                     art::Fonts::bold (52.0f),
+                     glow > 0.0f ? juce::Colour (0xff5a1c05).withAlpha (0.85f)
+                                 : juce::Colour (0xff0e0704).withAlpha (0.8f),
+                     letterArea,
+                     juce::Justification::centred,
+                     0.0f);
 
     // Glass reflections: a window highlight top-left and a rim at the bottom.
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.38f), lens.getTopLeft(),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.38f),
+                                             lens.getTopLeft(),
                                              juce::Colours::white.withAlpha (0.0f),
-                                             lens.getTopLeft().translated (0.0f, lens.getHeight() * 0.45f), false));
+                                             lens.getTopLeft().translated (0.0f, lens.getHeight() * 0.45f),
+                                             false));
     g.fillRoundedRectangle (lens.withHeight (lens.getHeight() * 0.45f).reduced (4.0f, 2.0f), 6.0f);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.drawRoundedRectangle (lens, 8.0f, 1.5f);
@@ -82,8 +104,11 @@ void LampPainter::paintMeterBezel (juce::Graphics& g, juce::Point<float> origin)
     juce::Path ringPath;
     ringPath.addRoundedRectangle (ring, ring.getHeight() * 0.5f);
     art::drawSoftShadow (g, ringPath, { 0.0f, 3.0f }, 5.0f, 0.5f);
-    g.setGradientFill (juce::ColourGradient (art::colours::chromeLight, ring.getTopLeft(),
-                                             art::colours::chromeDark, ring.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (art::colours::chromeLight,
+                                             ring.getTopLeft(),
+                                             art::colours::chromeDark,
+                                             ring.getBottomRight(),
+                                             false));
     g.fillPath (ringPath);
     g.setColour (juce::Colour (0xff101010));
     g.fillRoundedRectangle (cell.expanded (2.0f), (cell.getHeight() + 4.0f) * 0.5f);
@@ -97,8 +122,11 @@ void LampPainter::paintMeterLens (juce::Graphics& g, juce::Point<float> origin, 
     const auto radius = lens.getHeight() * 0.5f;
     const auto heat = 0.05f + 0.95f * glow;
 
-    juce::ColourGradient fill (filamentColour (heat).brighter (0.3f * glow), lens.getCentre(),
-                               filamentColour (heat * 0.6f).darker (0.7f), lens.getTopLeft(), true);
+    juce::ColourGradient fill (filamentColour (heat).brighter (0.3f * glow),
+                               lens.getCentre(),
+                               filamentColour (heat * 0.6f).darker (0.7f),
+                               lens.getTopLeft(),
+                               true);
     g.setGradientFill (fill);
     g.fillRoundedRectangle (lens, radius);
 
@@ -110,9 +138,11 @@ void LampPainter::paintMeterLens (juce::Graphics& g, juce::Point<float> origin, 
         g.fillRoundedRectangle (juce::Rectangle<float> (30.0f * glow + 4.0f, 3.0f).withCentre (lens.getCentre()), 1.5f);
     }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), lens.getTopLeft(),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f),
+                                             lens.getTopLeft(),
                                              juce::Colours::white.withAlpha (0.0f),
-                                             lens.getTopLeft().translated (0.0f, radius), false));
+                                             lens.getTopLeft().translated (0.0f, radius),
+                                             false));
     g.fillRoundedRectangle (lens.withHeight (radius).reduced (radius * 0.5f, 2.0f), radius * 0.4f);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawRoundedRectangle (lens, radius, 1.2f);

@@ -4,72 +4,81 @@
 
 namespace
 {
-    void paintBall (juce::Graphics& g, juce::Point<float> centre, float radius)
-    {
-        const auto ball = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
-        juce::ColourGradient shine (juce::Colours::white, centre.translated (-radius * 0.35f, -radius * 0.4f),
-                                    art::colours::chromeDark.darker (0.4f), ball.getBottomRight(), true);
-        shine.addColour (0.45, art::colours::chromeMid);
-        g.setGradientFill (shine);
-        g.fillEllipse (ball);
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.drawEllipse (ball, 1.2f);
-    }
-
-    /** Tapered bat from the bushing to the ball end; reach is negative upwards. */
-    void paintBat (
-        juce::Graphics& g, juce::Point<float> pivot, float reach, juce::Point<float> shadowOffset, float shadowSpread)
-    {
-        const auto tip = pivot.translated (0.0f, reach);
-        juce::Path bat;
-        bat.startNewSubPath (pivot.x - 11.0f, pivot.y);
-        bat.lineTo (tip.x - 7.0f, tip.y);
-        bat.lineTo (tip.x + 7.0f, tip.y);
-        bat.lineTo (pivot.x + 11.0f, pivot.y);
-        bat.closeSubPath();
-        bat.addEllipse (juce::Rectangle<float> (22.0f, 22.0f).withCentre (pivot));
-
-        juce::Path shadow (bat);
-        shadow.addEllipse (juce::Rectangle<float> (28.0f, 28.0f).withCentre (tip));
-        art::drawSoftShadow (g, shadow, shadowOffset, shadowSpread, 0.5f);
-
-        juce::ColourGradient cylinder (art::colours::chromeDark,
-                                       pivot.x - 11.0f,
-                                       0.0f,
-                                       art::colours::chromeDark.darker (0.5f),
-                                       pivot.x + 11.0f,
-                                       0.0f,
-                                       false);
-        cylinder.addColour (0.3, juce::Colours::white);
-        cylinder.addColour (0.55, art::colours::chromeMid);
-        g.setGradientFill (cylinder);
-        g.fillPath (bat);
-        g.setColour (juce::Colours::black.withAlpha (0.5f));
-        g.strokePath (bat, juce::PathStrokeType (1.0f));
-
-        paintBall (g, tip, 13.0f);
-    }
-
-    void paintNut (juce::Graphics& g, juce::Point<float> centre)
-    {
-        juce::Path hex;
-        hex.addPolygon (centre, 6, 30.0f, juce::MathConstants<float>::pi / 6.0f);
-        art::drawSoftShadow (g, hex, { 2.0f, 4.0f }, 4.0f, 0.5f);
-        g.setGradientFill (juce::ColourGradient (art::colours::chromeLight, centre.translated (-26.0f, -26.0f),
-                                                 art::colours::chromeDark, centre.translated (26.0f, 26.0f), false));
-        g.fillPath (hex);
-        g.setColour (juce::Colours::black.withAlpha (0.55f));
-        g.strokePath (hex, juce::PathStrokeType (1.2f));
-
-        // Threaded bushing inside the nut.
-        const auto bush = juce::Rectangle<float> (34.0f, 34.0f).withCentre (centre);
-        g.setGradientFill (juce::ColourGradient (art::colours::chromeDark, bush.getTopLeft(),
-                                                 art::colours::chromeLight, bush.getBottomRight(), false));
-        g.fillEllipse (bush);
-        g.setColour (juce::Colour (0xff1a1a1a));
-        g.fillEllipse (bush.reduced (7.0f));
-    }
+void paintBall (juce::Graphics& g, juce::Point<float> centre, float radius)
+{
+    const auto ball = juce::Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (centre);
+    juce::ColourGradient shine (juce::Colours::white,
+                                centre.translated (-radius * 0.35f, -radius * 0.4f),
+                                art::colours::chromeDark.darker (0.4f),
+                                ball.getBottomRight(),
+                                true);
+    shine.addColour (0.45, art::colours::chromeMid);
+    g.setGradientFill (shine);
+    g.fillEllipse (ball);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawEllipse (ball, 1.2f);
 }
+
+/** Tapered bat from the bushing to the ball end; reach is negative upwards. */
+void paintBat (
+    juce::Graphics& g, juce::Point<float> pivot, float reach, juce::Point<float> shadowOffset, float shadowSpread)
+{
+    const auto tip = pivot.translated (0.0f, reach);
+    juce::Path bat;
+    bat.startNewSubPath (pivot.x - 11.0f, pivot.y);
+    bat.lineTo (tip.x - 7.0f, tip.y);
+    bat.lineTo (tip.x + 7.0f, tip.y);
+    bat.lineTo (pivot.x + 11.0f, pivot.y);
+    bat.closeSubPath();
+    bat.addEllipse (juce::Rectangle<float> (22.0f, 22.0f).withCentre (pivot));
+
+    juce::Path shadow (bat);
+    shadow.addEllipse (juce::Rectangle<float> (28.0f, 28.0f).withCentre (tip));
+    art::drawSoftShadow (g, shadow, shadowOffset, shadowSpread, 0.5f);
+
+    juce::ColourGradient cylinder (art::colours::chromeDark,
+                                   pivot.x - 11.0f,
+                                   0.0f,
+                                   art::colours::chromeDark.darker (0.5f),
+                                   pivot.x + 11.0f,
+                                   0.0f,
+                                   false);
+    cylinder.addColour (0.3, juce::Colours::white);
+    cylinder.addColour (0.55, art::colours::chromeMid);
+    g.setGradientFill (cylinder);
+    g.fillPath (bat);
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.strokePath (bat, juce::PathStrokeType (1.0f));
+
+    paintBall (g, tip, 13.0f);
+}
+
+void paintNut (juce::Graphics& g, juce::Point<float> centre)
+{
+    juce::Path hex;
+    hex.addPolygon (centre, 6, 30.0f, juce::MathConstants<float>::pi / 6.0f);
+    art::drawSoftShadow (g, hex, { 2.0f, 4.0f }, 4.0f, 0.5f);
+    g.setGradientFill (juce::ColourGradient (art::colours::chromeLight,
+                                             centre.translated (-26.0f, -26.0f),
+                                             art::colours::chromeDark,
+                                             centre.translated (26.0f, 26.0f),
+                                             false));
+    g.fillPath (hex);
+    g.setColour (juce::Colours::black.withAlpha (0.55f));
+    g.strokePath (hex, juce::PathStrokeType (1.2f));
+
+    // Threaded bushing inside the nut.
+    const auto bush = juce::Rectangle<float> (34.0f, 34.0f).withCentre (centre);
+    g.setGradientFill (juce::ColourGradient (art::colours::chromeDark,
+                                             bush.getTopLeft(),
+                                             art::colours::chromeLight,
+                                             bush.getBottomRight(),
+                                             false));
+    g.fillEllipse (bush);
+    g.setColour (juce::Colour (0xff1a1a1a));
+    g.fillEllipse (bush.reduced (7.0f));
+}
+} // namespace
 
 void LeverPainter::paintLever (juce::Graphics& g, juce::Point<float> pivot, int position)
 {

@@ -28,40 +28,40 @@
 
 namespace
 {
-    int usage()
-    {
-        std::cerr << "usage: coilvox-artgen <outputFolder>\n"
-                     "       coilvox-artgen --verify <folder>\n"
-                     "       coilvox-artgen --preview <folder> <out.png> [variant]\n"
-                     "       coilvox-artgen --preview-secret <folder> <out.png> [variant]\n"
-                     "       coilvox-artgen --contact <folder> <role> <frames> <out.png>\n";
-        return 2;
-    }
-
-    /** The painters must cover exactly the known roles at exactly their sizes. */
-    bool matchesRoles (const ArtSet& art)
-    {
-        bool ok = art.images().size() == allRoles().size();
-
-        for (const auto& spec : allRoles())
-        {
-            const auto found = art.images().find (spec.role);
-
-            if (found == art.images().end())
-            {
-                std::cerr << "not drawn: " << spec.role << "\n";
-                ok = false;
-            }
-            else if (found->second.getWidth() != spec.width || found->second.getHeight() != spec.height)
-            {
-                std::cerr << "wrong size: " << spec.role << "\n";
-                ok = false;
-            }
-        }
-
-        return ok;
-    }
+int usage()
+{
+    std::cerr << "usage: coilvox-artgen <outputFolder>\n"
+                 "       coilvox-artgen --verify <folder>\n"
+                 "       coilvox-artgen --preview <folder> <out.png> [variant]\n"
+                 "       coilvox-artgen --preview-secret <folder> <out.png> [variant]\n"
+                 "       coilvox-artgen --contact <folder> <role> <frames> <out.png>\n";
+    return 2;
 }
+
+/** The painters must cover exactly the known roles at exactly their sizes. */
+bool matchesRoles (const ArtSet& art)
+{
+    bool ok = art.images().size() == allRoles().size();
+
+    for (const auto& spec : allRoles())
+    {
+        const auto found = art.images().find (spec.role);
+
+        if (found == art.images().end())
+        {
+            std::cerr << "not drawn: " << spec.role << "\n";
+            ok = false;
+        }
+        else if (found->second.getWidth() != spec.width || found->second.getHeight() != spec.height)
+        {
+            std::cerr << "wrong size: " << spec.role << "\n";
+            ok = false;
+        }
+    }
+
+    return ok;
+}
+} // namespace
 
 int main (int argc, char* argv[])
 {
@@ -93,7 +93,8 @@ int main (int argc, char* argv[])
     if (argc == 6 && juce::String (argv[1]) == "--contact")
     {
         const auto cwd = juce::File::getCurrentWorkingDirectory();
-        const auto image = PreviewComposer::contactSheet (cwd.getChildFile (argv[2]), argv[3], juce::String (argv[4]).getIntValue());
+        const auto image =
+            PreviewComposer::contactSheet (cwd.getChildFile (argv[2]), argv[3], juce::String (argv[4]).getIntValue());
         const auto file = cwd.getChildFile (argv[5]);
         file.deleteFile();
         juce::FileOutputStream out (file);

@@ -213,7 +213,7 @@ int main (int argc, char* argv[])
         if (parameter == nullptr)
             return fail ("unknown parameter " + id);
 
-        if (!valueText.containsOnly ("0123456789.-+eE") || valueText.isEmpty())
+        if (! valueText.containsOnly ("0123456789.-+eE") || valueText.isEmpty())
             return fail ("the value of " + id + " must be a plain number, not \"" + valueText + "\"");
 
         // The parameter would clamp silently; the user should know the render differs from the request.
@@ -282,7 +282,7 @@ int main (int argc, char* argv[])
         writer->writeFromAudioSampleBuffer (output, 0, output.getNumSamples());
     }
 
-    if (!temporary.overwriteTargetFileWithTemporary())
+    if (! temporary.overwriteTargetFileWithTemporary())
         return fail ("cannot replace " + outFile.getFullPathName());
 
     float rms = 0.0f;
