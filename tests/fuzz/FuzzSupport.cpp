@@ -1,16 +1,11 @@
 #include "FuzzSupport.h"
+#include "support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-
-namespace juce
-{
-// The framework's own message pump step (Linux).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace fuzzsupport
 {
@@ -21,12 +16,7 @@ void initialiseFramework()
     juce::ignoreUnused (initialiser);
 }
 
-void pumpMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+void pumpMessages() { testsupport::pumpMessages(); }
 
 void check (bool condition, const char* property)
 {

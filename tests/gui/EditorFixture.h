@@ -2,18 +2,13 @@
 
 #include "gui/VantorraCoilvoxAudioProcessorEditor.h"
 #include "plugin/ParameterIds.h"
+#include "support/MessagePump.h"
 #include "update/StateFiles.h"
 #include "update/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-namespace juce
-{
-// The framework's own message pump step (Linux); used to deliver pending asynchronous messages.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 /** Points the home folder at a temporary one for as long as it lives, so that the processor's
     settings file and the settings folder are never the real user's. (The framework finds the user's
@@ -98,12 +93,7 @@ public:
 
     float plain (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
 
-    static void pumpMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    static void pumpMessages() { testsupport::pumpMessages(); }
 
     ScopedConfigHome configHome;
     VantorraCoilvoxAudioProcessor processor;

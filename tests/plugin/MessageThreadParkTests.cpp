@@ -1,15 +1,10 @@
 #include "plugin/MessageThreadPark.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
-
-namespace juce
-{
-// The framework's own message pump (Linux), which the tests drive by hand.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -25,7 +20,7 @@ void dispatchUntil (const std::atomic<bool>& done)
 {
     while (! done)
     {
-        juce::dispatchNextMessageOnSystemQueue (true);
+        testsupport::pumpOneMessage();
         std::this_thread::yield();
     }
 }
@@ -63,7 +58,7 @@ TEST (MessageThreadPark, HoldsTheMessageThreadFromParkUntilItGoes)
     const auto until = juce::Time::getMillisecondCounter() + 200;
 
     while (ticker.ticks == released && juce::Time::getMillisecondCounter() < until)
-        juce::dispatchNextMessageOnSystemQueue (true);
+        testsupport::pumpOneMessage();
 
     EXPECT_GT (ticker.ticks.load(), released);
 }

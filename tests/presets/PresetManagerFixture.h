@@ -1,17 +1,12 @@
 #pragma once
 
 #include "plugin/ProcessorFixture.h"
+#include "support/MessagePump.h"
 #include "update/TemporaryFolder.h"
 
 #include "presets/PresetManager.h"
 
 #include <gtest/gtest.h>
-
-namespace juce
-{
-// The framework's own message pump step (Linux); used to deliver pending asynchronous messages.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 /** Records the editor's action messages. */
 struct ActionRecorder : public juce::ActionListener
@@ -37,12 +32,7 @@ public:
         return *manager;
     }
 
-    static void pumpMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
+    static void pumpMessages() { testsupport::pumpMessages(); }
 
     juce::File presets (const juce::String& relative = {}) const
     {

@@ -5,6 +5,7 @@
 #include "plugin/ParameterInfo.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,12 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
-
-namespace juce
-{
-// The framework's own message pump step (Linux).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -227,9 +222,7 @@ int main (int argc, char** argv)
         // The duration is wall-clock time; under the sanitizer less audio than that is played in it.
         while (Clock::now() - start < std::chrono::duration<double> (options.seconds))
         {
-            while (juce::dispatchNextMessageOnSystemQueue (true))
-            {
-            }
+            testsupport::pumpMessages();
 
             for (auto* parameter : parameters)
                 parameter->setValueNotifyingHost (random.nextFloat());
