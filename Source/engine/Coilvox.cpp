@@ -3,7 +3,6 @@
 #include "CoilvoxBinaryData.h"
 #include "engine/BufferOps.h"
 #include "engine/EmbeddedWav.h"
-#include "plugin/ParameterIds.h"
 
 #include <cmath>
 
@@ -86,9 +85,8 @@ int samplesQuietAfter (int lastSound, int blockLength, int quietBefore) noexcept
 } // namespace
 
 //==============================================================================
-Coilvox::Coilvox (EngineHost& hostToUse)
-    : host (hostToUse)
-    , inputGainTarget (levelGainFor (0.0f, inputOffsetDb))
+Coilvox::Coilvox()
+    : inputGainTarget (levelGainFor (0.0f, inputOffsetDb))
     , outputGainTarget (levelGainFor (0.0f, outputOffsetDb))
     , ampMasterGain (BufferOps::decibelsToGain (-6.5f))
 {
@@ -159,12 +157,11 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
     // so far: a change made just before this call (a host restoring a project) is built here.
     {
         const juce::ScopedLock lock (rebuildLock);
-        const int selectedTank = (int) host.getParameterValue (ParameterIds::tank);
-        const double decay = (host.getParameterValue (ParameterIds::decay) + 10.0) / 20.0;
+        const int selectedTank = tank.load();
+        const double decay = normalisedDecayFor (latestDecay.load());
         const int requests = springRebuildRequests.load();
         springRebuildWanted = false;
         decayThrottle.settle (decay);
-        tank = selectedTank;
 
         if (lastBuilt.tank != selectedTank || lastBuilt.decay != decay)
             rebuildSpringImpulse();
@@ -373,6 +370,7 @@ void Coilvox::applyPendingChanges() noexcept
     const auto relaxed = std::memory_order_relaxed;
 
     // The channels' targets go first: a new oversampler starts its drive ramps settled on them.
+    deriveChannelDrives();
     pushChannelTargets();
 
     if (const int exponent = requestedExponent.load (relaxed); exponent != activeExponent.load (relaxed))
@@ -534,40 +532,48 @@ void Coilvox::setOutputLevel (float decibels)
 
 void Coilvox::setChannelGain (Channel channel, float percent)
 {
-    const auto x = (size_t) channel;
-    const float amount = percent / 100.0f;
-    const bool aOn = channelOn[0].load (std::memory_order_relaxed);
-    const bool bOn = channelOn[1].load (std::memory_order_relaxed);
-    float drive = driveMin + (driveMax[x] - driveMin) * amount;
-
-    if (channel == Channel::B)
-    {
-        const float peak = aOn ? 0.5f * drive : amount;
-
-        if (channelOn[1].load (std::memory_order_relaxed))
-            channelBPeakValue.store (peak, std::memory_order_relaxed);
-    }
-    else if (channel == Channel::C)
-    {
-        // A later channel in the chain is driven less when earlier ones already drive it.
-        if (aOn && bOn)
-            drive *= chainFactorBoth;
-        else if (aOn || bOn)
-            drive *= chainFactor;
-    }
-
-    channelDriveTarget[x].store (channelOn[x].load (std::memory_order_relaxed) ? drive : 1.0f,
-                                 std::memory_order_relaxed);
-    channelReverbDriveTarget[x].store (drive, std::memory_order_relaxed);
+    channelGainPercent[(size_t) channel].store (percent, std::memory_order_relaxed);
+    channelsChanged.store (true, std::memory_order_release);
 }
 
 void Coilvox::setChannelOn (Channel channel, bool shouldBeOn)
 {
-    static constexpr const char* gainIds[] = { ParameterIds::channelAGain,
-                                               ParameterIds::channelBGain,
-                                               ParameterIds::channelCGain };
     channelOn[(size_t) channel].store (shouldBeOn, std::memory_order_relaxed);
-    setChannelGain (channel, host.getParameterValue (gainIds[(size_t) channel]));
+    channelsChanged.store (true, std::memory_order_release);
+}
+
+void Coilvox::deriveChannelDrives() noexcept
+{
+    // The chain is worked out from all three channels' stored gains and switches together, so a switch
+    // moves the later channels' drive at once and a restored state sounds as it did when it was saved.
+    if (! channelsChanged.exchange (false, std::memory_order_acquire))
+        return;
+
+    const auto relaxed = std::memory_order_relaxed;
+    const bool aOn = channelOn[0].load (relaxed);
+    const bool bOn = channelOn[1].load (relaxed);
+
+    for (size_t x = 0; x < 3; ++x)
+    {
+        const float amount = channelGainPercent[x].load (relaxed) / 100.0f;
+        float drive = driveMin + (driveMax[x] - driveMin) * amount;
+
+        if (x == 1)
+        {
+            channelBPeakValue.store (aOn ? 0.5f * drive : amount, relaxed);
+        }
+        else if (x == 2)
+        {
+            // A later channel in the chain is driven less when earlier ones already drive it.
+            if (aOn && bOn)
+                drive *= chainFactorBoth;
+            else if (aOn || bOn)
+                drive *= chainFactor;
+        }
+
+        channelDriveTarget[x].store (channelOn[x].load (relaxed) ? drive : 1.0f, relaxed);
+        channelReverbDriveTarget[x].store (drive, relaxed);
+    }
 }
 
 void Coilvox::setReverbAmount (float percent)
@@ -587,21 +593,29 @@ void Coilvox::setReverbDrive (float percent)
         tankDriveTarget[t].store (1.0f + tankDriveRange[t] * percent / 100.0f, std::memory_order_relaxed);
 }
 
+double Coilvox::normalisedDecayFor (float value) noexcept { return (value + 10.0) / 20.0; }
+
 void Coilvox::setDecay (float value)
 {
-    if (decayThrottle.valueChanged ((value + 10.0) / 20.0))
+    latestDecay.store (value);
+
+    if (decayThrottle.valueChanged (normalisedDecayFor (value)))
         requestSpringRebuild();
 }
 
 void Coilvox::beginDecayGesture (float value)
 {
-    if (decayThrottle.gestureBegan ((value + 10.0) / 20.0))
+    latestDecay.store (value);
+
+    if (decayThrottle.gestureBegan (normalisedDecayFor (value)))
         requestSpringRebuild();
 }
 
 void Coilvox::endDecayGesture (float value)
 {
-    if (decayThrottle.gestureEnded ((value + 10.0) / 20.0))
+    latestDecay.store (value);
+
+    if (decayThrottle.gestureEnded (normalisedDecayFor (value)))
         requestSpringRebuild();
 }
 
@@ -644,8 +658,8 @@ void Coilvox::setTremoloOn (float value)
         return;
     }
 
-    setTremoloSync (host.getParameterValue (ParameterIds::sync));
-    setTremoloDepth (host.getParameterValue (ParameterIds::depth));
+    setTremoloSync (tremoloSyncValue.load (std::memory_order_relaxed));
+    setTremoloDepth (tremoloDepthPercent.load (std::memory_order_relaxed));
     tremoloOn.store (true, std::memory_order_relaxed);
 }
 
@@ -663,32 +677,39 @@ void Coilvox::applySyncedRate (int index)
 
 void Coilvox::setTremoloSync (float value)
 {
+    tremoloSyncValue.store (value, std::memory_order_relaxed);
+
     if (value == 0.0f)
     {
         tremoloSync.store (false, std::memory_order_relaxed);
-        tremoloRateHz.store (host.getParameterValue (ParameterIds::rate), std::memory_order_relaxed);
+        tremoloRateHz.store (tremoloFreeRateHz.load (std::memory_order_relaxed), std::memory_order_relaxed);
     }
     else if (value == 1.0f)
     {
         tremoloSync.store (true, std::memory_order_relaxed);
-        applySyncedRate ((int) host.getParameterValue (ParameterIds::syncRate));
+        applySyncedRate ((int) tremoloSyncRateValue.load (std::memory_order_relaxed));
     }
 }
 
 void Coilvox::setTremoloRate (float hertz)
 {
+    tremoloFreeRateHz.store (hertz, std::memory_order_relaxed);
+
     if (! tremoloSync.load (std::memory_order_relaxed))
         tremoloRateHz.store (hertz, std::memory_order_relaxed);
 }
 
 void Coilvox::setTremoloSyncRate (float value)
 {
+    tremoloSyncRateValue.store (value, std::memory_order_relaxed);
+
     if (tremoloSync.load (std::memory_order_relaxed))
         applySyncedRate ((int) value);
 }
 
 void Coilvox::setTremoloDepth (float percent)
 {
+    tremoloDepthPercent.store (percent, std::memory_order_relaxed);
     float depth = std::pow (percent / 100.0f * depthScale, depthExponent);
 
     if (tremoloRateHz.load (std::memory_order_relaxed) == 0.0)

@@ -5,7 +5,6 @@
 #include "engine/Cabinet.h"
 #include "engine/ChannelStrip.h"
 #include "engine/DecayRebuildThrottle.h"
-#include "engine/EngineHost.h"
 #include "engine/GlobalMix.h"
 #include "engine/InputStage.h"
 #include "engine/SendStage.h"
@@ -42,7 +41,7 @@ public:
         C
     };
 
-    explicit Coilvox (EngineHost& host);
+    Coilvox();
     ~Coilvox();
 
     //==============================================================================
@@ -57,7 +56,9 @@ public:
     void process (juce::AudioBuffer<float>& hostBuffer) noexcept;
 
     //==============================================================================
-    // Setters: any thread, never block, never allocate.
+    // Setters: any thread, never block, never allocate. They are given every plain value the engine
+    // needs (it reads no parameter tree); terms that combine controls, such as the channels' chained
+    // drive, are derived from the stored values by the audio thread.
     void setInputLevel (float decibels);
     void setOutputLevel (float decibels);
     void setChannelGain (Channel channel, float percent);
@@ -216,9 +217,8 @@ private:
     bool serveSpringRebuild();
     void rebuildSpringImpulse();
     void applySyncedRate (int index);
-
-    //==============================================================================
-    EngineHost& host;
+    void deriveChannelDrives() noexcept;
+    static double normalisedDecayFor (float value) noexcept;
 
     // host facts
     int irChannels = 2;
@@ -247,12 +247,15 @@ private:
     std::atomic<int> requestedPreDelayMs{ 0 };
     bool settleOnNextBlock = true;
 
+    std::array<std::atomic<float>, 3> channelGainPercent{};
     std::array<std::atomic<bool>, 3> channelOn{};
+    std::atomic<bool> channelsChanged{ false };
     std::array<std::atomic<float>, 3> channelDriveTarget{};
     std::array<std::atomic<float>, 3> channelReverbDriveTarget{};
     std::atomic<float> channelBPeakValue{ 0.0f };
 
     std::atomic<int> tank{ 0 };
+    std::atomic<float> latestDecay{ 0.0f };
     std::array<std::atomic<float>, 3> tankDriveTarget{};
 
     std::atomic<float> widthTarget{ 1.0f };
@@ -273,6 +276,12 @@ private:
     std::atomic<int> syncRateIndex{ -1 };
     std::atomic<float> tremoloDepthTarget{ 0.0f };
     std::atomic<float> tremoloBoostTarget{ 0.0f };
+
+    // the tremolo controls as last set: turning sync or the tremolo on derives the rate and depth from them
+    std::atomic<float> tremoloSyncValue{ 0.0f };
+    std::atomic<float> tremoloFreeRateHz{ 0.0f };
+    std::atomic<float> tremoloSyncRateValue{ 0.0f };
+    std::atomic<float> tremoloDepthPercent{ 0.0f };
 
     //==============================================================================
     // One loader thread per instance, shared by both convolvers, which also shapes the spring response.

@@ -54,7 +54,6 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , engine (*this)
     , parameters (*this, nullptr, "params", createParameterLayout())
 {
     settings.setStorageParameters (settingsOptions());
@@ -84,6 +83,8 @@ VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
 //==============================================================================
 void VantorraCoilvoxAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // The engine builds its first spring response for the tank and decay it was given last.
+    pushParametersToEngine();
     engine.prepare (sampleRate,
                     maximumExpectedSamplesPerBlock,
                     getTotalNumInputChannels(),
@@ -94,12 +95,8 @@ void VantorraCoilvoxAudioProcessor::prepareToPlay (double sampleRate, int maximu
         { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) bypassLanes });
     bypassDelay.reset();
 
-    for (const auto& info : parameterInfos())
-    {
-        const char* id = parameterIdOf (info);
-        parameterChanged (id, parameters.getRawParameterValue (id)->load());
-    }
-
+    // Again after prepare: what playback starts on, which the first block settles on instead of ramping.
+    pushParametersToEngine();
     reportLatency();
     bypassDelaySamples = juce::jlimit (0, bypassDelay.getMaximumDelayInSamples(), reportedLatency.load());
     bypassDelay.setDelay ((float) bypassDelaySamples);
@@ -245,6 +242,15 @@ void VantorraCoilvoxAudioProcessor::updateHiddenCombination()
     const float c = getParameterValue (ParameterIds::channelCGain);
 
     hiddenComboSet.store (a > 60.0f && a < 70.0f && b < 8.0f && c > 15.0f && c < 25.0f);
+}
+
+void VantorraCoilvoxAudioProcessor::pushParametersToEngine()
+{
+    for (const auto& info : parameterInfos())
+    {
+        const char* id = parameterIdOf (info);
+        parameterChanged (id, parameters.getRawParameterValue (id)->load());
+    }
 }
 
 float VantorraCoilvoxAudioProcessor::getParameterValue (const char* parameterId) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/Coilvox.h"
-#include "engine/EngineHost.h"
 #include "plugin/EditorFacingState.h"
 #include "plugin/MessageThreadPark.h"
 
@@ -14,7 +13,6 @@
 class VantorraCoilvoxAudioProcessor : public juce::AudioProcessor,
                                       private juce::AudioProcessorValueTreeState::Listener,
                                       public juce::AudioProcessorListener,
-                                      private EngineHost,
                                       private juce::AsyncUpdater
 {
     // First, so that it goes last: see the destructor.
@@ -79,7 +77,8 @@ public:
     static constexpr int maximumBypassDelay = 48000;
 
 private:
-    float getParameterValue (const char* parameterId) const override;
+    float getParameterValue (const char* parameterId) const;
+    void pushParametersToEngine();
     void updateHiddenCombination();
 
     /** Reports the engine's latency to the host; message thread, or the host's thread in prepare. */

@@ -1,35 +1,21 @@
 #include "engine/Coilvox.h"
-#include "plugin/ParameterIds.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
-#include <string>
 #include <thread>
 
 namespace
 {
-/** Stands in for the processor: parameter values by ID, defaulting to the unit's defaults. */
-struct FakeHost : EngineHost
-{
-    float getParameterValue (const char* id) const override
-    {
-        const auto found = values.find (id);
-        return found != values.end() ? found->second : 0.0f;
-    }
-
-    std::map<std::string, float> values{ { ParameterIds::tank, 3.0f } };
-};
-
 struct EngineFixture : ::testing::Test
 {
     void prepare (double rate, int blockSize, int inputs = 2, int outputs = 2)
     {
         engine.numInputChannels = inputs;
         engine.numOutputChannels = outputs;
+        engine.setTank (3.0f);
         engine.prepare (rate, blockSize, inputs, outputs);
         engine.setInputLevel (0.0f);
         engine.setReverbAmount (23.0f);
@@ -49,8 +35,7 @@ struct EngineFixture : ::testing::Test
         }
     }
 
-    FakeHost host;
-    Coilvox engine{ host };
+    Coilvox engine;
 };
 } // namespace
 
@@ -165,8 +150,8 @@ TEST_F (EngineFixture, BlocksLargerThanPreparedAreProcessedInSlicesWithTheSameRe
     juce::AudioBuffer<float> large (small);
     processInBlocks (small, 64);
 
-    FakeHost otherHost;
-    Coilvox other (otherHost);
+    Coilvox other;
+    other.setTank (3.0f);
     other.prepare (44100.0, 64, 2, 2);
     other.setInputLevel (0.0f);
     other.setReverbAmount (23.0f);
@@ -236,8 +221,8 @@ TEST (EngineLifetime, DestroyedRightAfterTankChangesWhileTheLoaderBuilds)
     // Caught by the sanitizer builds if the loader outlived anything it shapes or loads into.
     for (int round = 0; round < 3; ++round)
     {
-        FakeHost host;
-        auto engine = std::make_unique<Coilvox> (host);
+        auto engine = std::make_unique<Coilvox>();
+        engine->setTank (3.0f);
         engine->prepare (44100.0, 128, 2, 2);
         engine->setTank (1.0f);
         engine->setTank (2.0f);

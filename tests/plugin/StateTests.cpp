@@ -291,3 +291,72 @@ TEST_F (StateTest, HeaderCommentsAndQuotedMarkupAroundTheParametersStillRead)
     EXPECT_EQ (StateChunk::elementDepth ("<a x=\"<b>\"><b>"), -1);
     EXPECT_EQ (StateChunk::elementDepth ("< a></a>"), -1);
 }
+
+TEST_F (StateTest, ASwitchMovedWhilePlayingSoundsAsTheSameStateRestored)
+{
+    // Channel C's drive depends on A and B being on; toggling them live must leave the engine where
+    // a project saved at that moment and reopened puts it.
+    struct Case
+    {
+        const char* label;
+        std::vector<std::pair<const char*, float>> liveMoves;
+    };
+    const std::vector<Case> cases{
+        { "A off", { { "CHANNEL_A", 0.0f } } },
+        { "B off", { { "CHANNEL_B", 0.0f } } },
+        { "A and B off", { { "CHANNEL_A", 0.0f }, { "CHANNEL_B", 0.0f } } },
+        { "A off, B gain moved, A on", { { "CHANNEL_A", 0.0f }, { "CH_B_GAIN", 70.0f }, { "CHANNEL_A", 1.0f } } },
+    };
+
+    juce::AudioBuffer<float> input (2, 256 * 94);
+    testsupport::fillNoise (input, 0.5f, 3);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        VantorraCoilvoxAudioProcessor live;
+        live.setRateAndBufferSizeDetails (48000.0, 256);
+        live.prepareToPlay (48000.0, 256);
+
+        const auto set = [] (VantorraCoilvoxAudioProcessor& p, const char* id, float value)
+        {
+            auto* parameter = p.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        };
+        set (live, "CH_A_GAIN", 60.0f);
+        set (live, "CH_B_GAIN", 40.0f);
+        set (live, "CH_C_GAIN", 80.0f);
+        set (live, "CHANNEL_C", 1.0f);
+
+        for (const auto& [id, value] : c.liveMoves)
+            set (live, id, value);
+
+        // Both start from clean running state with their ramps settled, so only the drives can differ.
+        live.reset();
+
+        juce::MemoryBlock state;
+        live.getStateInformation (state);
+        VantorraCoilvoxAudioProcessor restored;
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        restored.setRateAndBufferSizeDetails (48000.0, 256);
+        restored.prepareToPlay (48000.0, 256);
+
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> a (input), b (input);
+        for (int start = 0; start < input.getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<float> blockA (a.getArrayOfWritePointers(), 2, start, 256);
+            juce::AudioBuffer<float> blockB (b.getArrayOfWritePointers(), 2, start, 256);
+            live.processBlock (blockA, midi);
+            restored.processBlock (blockB, midi);
+        }
+
+        float difference = 0.0f;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                difference = std::max (difference, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+        EXPECT_LT (difference, 1.0e-6f);
+        EXPECT_GT (a.getMagnitude (0, input.getNumSamples()), 0.01f);
+    }
+}
