@@ -138,6 +138,7 @@ VantorraCoilvoxAudioProcessorEditor::~VantorraCoilvoxAudioProcessorEditor()
     editorState.setPresetFilePath (header->presetManager.currentPresetPath);
     editorState.setPresetChanged (header->presetManager.changed);
     processor.parameters.state.removeListener (this);
+    processor.editorClosed();
 
     header->presetManager.presetSecretFeatureBlockedCallback = [] {};
 

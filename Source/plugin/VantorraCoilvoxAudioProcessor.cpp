@@ -62,6 +62,7 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
         parameters.addParameterListener (parameterIdOf (info), this);
 
     addListener (this);
+    setTreeTimerRunning (false);
 }
 
 VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
@@ -334,7 +335,24 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
 //==============================================================================
 juce::AudioProcessorEditor* VantorraCoilvoxAudioProcessor::createEditor()
 {
+    // The editor starts from a tree that holds every value moved while it was closed.
+    parameters.copyState();
+    setTreeTimerRunning (true);
     return new VantorraCoilvoxAudioProcessorEditor (*this);
+}
+
+void VantorraCoilvoxAudioProcessor::setTreeTimerRunning (bool shouldRun) noexcept
+{
+    // The parameter tree copies parameter values into its state tree on a timer of its own (a private
+    // base of the framework's class), at rest twice a second for every instance. Between saves only an
+    // open editor listens to that tree, and copyState() makes the same copy whenever the state is
+    // saved, so the timer runs only while an editor is open: an instance without one never wakes up.
+    auto& treeTimer = (juce::Timer&) parameters;
+
+    if (! shouldRun)
+        treeTimer.stopTimer();
+    else if (! treeTimer.isTimerRunning())
+        treeTimer.startTimerHz (10);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VantorraCoilvoxAudioProcessor(); }

@@ -36,6 +36,9 @@ public:
     bool isMidiEffect() const override { return false; }
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
+
+    /** The editor's destructor calls this (message thread): see setTreeTimerRunning. */
+    void editorClosed() noexcept { setTreeTimerRunning (false); }
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
@@ -79,6 +82,7 @@ public:
 private:
     float getParameterValue (const char* parameterId) const;
     void pushParametersToEngine();
+    void setTreeTimerRunning (bool shouldRun) noexcept;
     void updateHiddenCombination();
 
     /** Reports the engine's latency to the host; message thread, or the host's thread in prepare. */
