@@ -1,9 +1,7 @@
 #include "gui/PluginBodySimple.h"
 
-#include "gui/FilmstripSlider.h"
-
-#include "gui/BoldFont.h"
 #include "gui/ImageStore.h"
+#include "gui/Palette.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
 
@@ -11,26 +9,17 @@
 
 namespace
 {
-void configure (Filmstrip& strip,
-                const juce::Image& image,
-                float frameWidth,
-                float frameHeight,
-                int numFrames,
-                float offsetStep,
-                const juce::Image& mask = {})
-{
-    strip.image = image;
-    strip.frameWidth = frameWidth;
-    strip.frameHeight = frameHeight;
-    strip.numFrames = numFrames;
-    strip.offsetStep = offsetStep;
-    strip.maskImage = mask;
-}
+constexpr int faderDragForFullRange = 625;
+constexpr int trimDragForFullRange = 350;
+constexpr int reverbDragForFullRange = 635;
+/** Pixels each frame of a fader strip moves its cap along the slot. */
+constexpr float faderOffsetStep = 4.5f;
 } // namespace
 
 PluginBodySimple::PluginBodySimple (VantorraCoilvoxAudioProcessor& p)
-    : OV::PluginEditorSection (width, height)
-    , simpleBackground (ImageStore::get ("simpleBackground"))
+    : FilmstripPanel (p.parameters, SimpleLayout::width, SimpleLayout::height)
+    , inputReadout (Palette::bandTranslucent, Palette::cream)
+    , outputReadout (Palette::bandTranslucent, Palette::cream)
     , channelALamp (ImageStore::get ("channelALamp"))
     , channelBLamp (ImageStore::get ("channelBLamp"))
     , channelCLamp (ImageStore::get ("channelCLamp"))
@@ -42,62 +31,74 @@ PluginBodySimple::PluginBodySimple (VantorraCoilvoxAudioProcessor& p)
     , reverbFaderMask (ImageStore::get ("reverbFaderMask"))
     , meterStrip (ImageStore::get ("meterStrip"))
     , levelMeter ([&p] { return p.getEngine().getInputLevelDb(); })
-    , processor (p)
 {
+    using namespace SimpleLayout;
+    background = ImageStore::get ("simpleBackground");
+
     levelMeter.strip = meterStrip;
-    levelMeter.frameWidth = 116;
-    levelMeter.frameHeight = 53;
+    levelMeter.frameWidth = meterFrame.width;
+    levelMeter.frameHeight = meterFrame.height;
 
-    configure (faderLookAndFeel, channelFaderStrip, layoutScale * 360.0f, 243.0f, 100, 4.5f, channelFaderMask);
-    setUpSlider (faderA, juce::Slider::LinearVertical, faderLookAndFeel, ParameterIds::channelAGain, 625);
-    setUpSlider (faderB, juce::Slider::LinearVertical, faderLookAndFeel, ParameterIds::channelBGain, 625);
-    setUpSlider (faderC, juce::Slider::LinearVertical, faderLookAndFeel, ParameterIds::channelCGain, 625);
+    setFrames (faderLookAndFeel, channelFaderFrame, faderOffsetStep);
+    faderLookAndFeel.image = channelFaderStrip;
+    faderLookAndFeel.maskImage = channelFaderMask;
+    const std::pair<juce::Slider*, const char*> channelFaders[] = { { &faderA, ParameterIds::channelAGain },
+                                                                    { &faderB, ParameterIds::channelBGain },
+                                                                    { &faderC, ParameterIds::channelCGain } };
 
-    configure (lampALookAndFeel, channelALamp, 175.0f, 154.0f, 1, 0.0f);
-    setUpLamp (channelAButton, lampALookAndFeel, ParameterIds::channelA);
-    configure (lampBLookAndFeel, channelBLamp, 175.0f, 154.0f, 1, 0.0f);
-    setUpLamp (channelBButton, lampBLookAndFeel, ParameterIds::channelB);
-    configure (lampCLookAndFeel, channelCLamp, 175.0f, 154.0f, 1, 0.0f);
-    setUpLamp (channelCButton, lampCLookAndFeel, ParameterIds::channelC);
+    for (size_t i = 0; i < std::size (channelFaders); ++i)
+        addSlider (*channelFaders[i].first,
+                   juce::Slider::LinearVertical,
+                   faderLookAndFeel,
+                   channelFaders[i].second,
+                   faderDragForFullRange,
+                   faders[i]);
 
-    configure (inputTrimLookAndFeel, inputTrimStrip, 131.0f, 55.0f, 100, 0.0f);
+    setUpLamp (channelAButton, lampALookAndFeel, channelALamp, ParameterIds::channelA, lampA);
+    setUpLamp (channelBButton, lampBLookAndFeel, channelBLamp, ParameterIds::channelB, lampB);
+    setUpLamp (channelCButton, lampCLookAndFeel, channelCLamp, ParameterIds::channelC, lampC);
+
+    // The wheels' marks roll faster near the top of their travel.
+    setFrames (inputTrimLookAndFeel, trimFrame);
+    inputTrimLookAndFeel.image = inputTrimStrip;
     inputTrimLookAndFeel.skew = 5.2f;
-    setUpSlider (inputTrim, juce::Slider::LinearVertical, inputTrimLookAndFeel, ParameterIds::in, 350);
-    setUpTrim (inputTrim, inputReadout);
+    addSlider (inputTrim,
+               juce::Slider::LinearVertical,
+               inputTrimLookAndFeel,
+               ParameterIds::in,
+               trimDragForFullRange,
+               SimpleLayout::inputTrim);
+    addPlaced (inputReadout, SimpleLayout::inputReadout, false);
+    inputReadout.follow (inputTrim, trimReadoutText);
 
-    configure (outputTrimLookAndFeel, outputTrimStrip, 131.0f, 55.0f, 100, 0.0f);
+    setFrames (outputTrimLookAndFeel, trimFrame);
+    outputTrimLookAndFeel.image = outputTrimStrip;
     outputTrimLookAndFeel.skew = 8.2f;
-    setUpSlider (outputTrim, juce::Slider::LinearVertical, outputTrimLookAndFeel, ParameterIds::out, 350);
-    setUpTrim (outputTrim, outputReadout);
+    addSlider (outputTrim,
+               juce::Slider::LinearVertical,
+               outputTrimLookAndFeel,
+               ParameterIds::out,
+               trimDragForFullRange,
+               SimpleLayout::outputTrim);
+    addPlaced (outputReadout, SimpleLayout::outputReadout, false);
+    outputReadout.follow (outputTrim, trimReadoutText);
 
-    readoutLookAndFeel.setColour (juce::Label::backgroundColourId, juce::Colour (0xcc222222));
-    readoutLookAndFeel.setColour (juce::Label::textColourId, juce::Colour (0xfffaf3e3));
-    readoutLookAndFeel.setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
+    // The two reverb faders share a strip; the white wash differs a little so they do not look cloned.
+    const std::tuple<juce::Slider*, Filmstrip*, float, const char*, PanelRect> reverbFaders[] = {
+        { &reverbAmountFader, &reverbAmountLookAndFeel, 0.02f, ParameterIds::reverbAmount, reverbAmount },
+        { &reverbDriveFader, &reverbDriveLookAndFeel, 0.03f, ParameterIds::reverbDrive, reverbDrive },
+    };
 
-    for (auto* readout : { &inputReadout, &outputReadout })
+    for (const auto& [fader, strip, washOpacity, parameterId, cell] : reverbFaders)
     {
-        readout->setLookAndFeel (&readoutLookAndFeel);
-        readout->setFont (makeBoldFont (35.0f));
-        readout->setJustificationType (juce::Justification::centred);
+        setFrames (*strip, reverbFaderFrame, faderOffsetStep);
+        strip->image = reverbFaderStrip;
+        strip->maskImage = reverbFaderMask;
+        strip->overlayOpacity = washOpacity;
+        addSlider (*fader, juce::Slider::LinearHorizontal, *strip, parameterId, reverbDragForFullRange, cell);
     }
 
-    configure (reverbAmountLookAndFeel, reverbFaderStrip, 303.0f, 150.0f, 100, 4.5f, reverbFaderMask);
-    reverbAmountLookAndFeel.overlayOpacity = 0.02f;
-    setUpSlider (reverbAmountFader,
-                 juce::Slider::LinearHorizontal,
-                 reverbAmountLookAndFeel,
-                 ParameterIds::reverbAmount,
-                 635);
-
-    configure (reverbDriveLookAndFeel, reverbFaderStrip, 303.0f, 150.0f, 100, 4.5f, reverbFaderMask);
-    reverbDriveLookAndFeel.overlayOpacity = 0.03f;
-    setUpSlider (reverbDriveFader,
-                 juce::Slider::LinearHorizontal,
-                 reverbDriveLookAndFeel,
-                 ParameterIds::reverbDrive,
-                 635);
-
-    addAndMakeVisible (levelMeter);
+    addPlaced (levelMeter, meter);
 
     // Laid out once in base units; the editor only scales the section.
     setSize ((int) width, (int) height);
@@ -114,40 +115,17 @@ void PluginBodySimple::prefetchImages()
                             "meterStrip" });
 }
 
-PluginBodySimple::~PluginBodySimple()
+PluginBodySimple::~PluginBodySimple() { releaseControls(); }
+
+void PluginBodySimple::setUpLamp (juce::ToggleButton& button,
+                                  Filmstrip& lookAndFeel,
+                                  const juce::Image& lamp,
+                                  const char* parameterId,
+                                  const PanelRect& cell)
 {
-    inputReadout.setLookAndFeel (nullptr);
-    outputReadout.setLookAndFeel (nullptr);
-
-    while (! buttonAttachments.empty())
-        buttonAttachments.pop_back();
-
-    while (! sliderAttachments.empty())
-        sliderAttachments.pop_back();
-
-    for (auto* slider : { &faderA, &faderB, &faderC, &reverbAmountFader, &reverbDriveFader, &inputTrim, &outputTrim })
-        slider->setLookAndFeel (nullptr);
-
-    for (auto* button : { &channelAButton, &channelBButton, &channelCButton })
-        button->setLookAndFeel (nullptr);
-}
-
-void PluginBodySimple::setUpSlider (juce::Slider& slider,
-                                    juce::Slider::SliderStyle style,
-                                    juce::LookAndFeel& lookAndFeel,
-                                    const char* parameterId,
-                                    int dragForFullRange)
-{
-    sliderAttachments.push_back (
-        FilmstripSlider::setUp (slider, style, lookAndFeel, processor.parameters, parameterId, dragForFullRange));
-    addAndMakeVisible (slider);
-}
-
-void PluginBodySimple::setUpLamp (juce::ToggleButton& button, juce::LookAndFeel& lookAndFeel, const char* parameterId)
-{
-    button.setLookAndFeel (&lookAndFeel);
-    button.setTitle (processor.parameters.getParameter (parameterId)->getName (64));
-    buttonAttachments.push_back (std::make_unique<ButtonAttachment> (processor.parameters, parameterId, button));
+    setFrames (lookAndFeel, SimpleLayout::lampFrame);
+    lookAndFeel.image = lamp;
+    addSwitch (button, lookAndFeel, parameterId, cell);
 
     // Shift-click lights this channel alone: the other lit ones are clicked off.
     button.onClick = [this, &button]
@@ -159,32 +137,6 @@ void PluginBodySimple::setUpLamp (juce::ToggleButton& button, juce::LookAndFeel&
             if (other != &button && other->getToggleState())
                 other->triggerClick();
     };
-
-    addAndMakeVisible (button);
-}
-
-void PluginBodySimple::setUpTrim (juce::Slider& trim, juce::Label& readout)
-{
-    addAndMakeVisible (readout);
-    readout.setVisible (false);
-
-    trim.onDragStart = [&trim, &readout]
-    {
-        trim.setMouseCursor (juce::MouseCursor::NoCursor);
-        trim.onValueChange = [&trim, &readout]
-        {
-            readout.setText (trimReadoutText (trim.getValue()), juce::dontSendNotification);
-            readout.setVisible (true);
-        };
-    };
-
-    trim.onDragEnd = [&trim, &readout]
-    {
-        readout.setVisible (false);
-        readout.setText ({}, juce::dontSendNotification);
-        trim.setMouseCursor (juce::MouseCursor::ParentCursor);
-        trim.onValueChange = [] {};
-    };
 }
 
 juce::String PluginBodySimple::trimReadoutText (double valueDb)
@@ -194,29 +146,4 @@ juce::String PluginBodySimple::trimReadoutText (double valueDb)
 
     // std::nearbyint rounds halves to even in the default rounding mode.
     return juce::String ((int) std::nearbyint (valueDb)) + "dB";
-}
-
-void PluginBodySimple::paint (juce::Graphics& g)
-{
-    if (simpleBackground.isValid())
-        g.drawImage (simpleBackground, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-}
-
-void PluginBodySimple::resized()
-{
-    const auto scaled = [this] (int design) { return (int) (layoutScale * (float) design); };
-
-    faderA.setBounds (scaled (709), scaled (366), scaled (360), 700);
-    faderB.setBounds (scaled (1820), scaled (366), scaled (360), 700);
-    faderC.setBounds (scaled (2932), scaled (366), scaled (360), 700);
-    channelAButton.setBounds (281, 274, 175, 154);
-    channelBButton.setBounds (1115, 274, 175, 154);
-    channelCButton.setBounds (1948, 274, 175, 154);
-    inputTrim.setBounds (275, 23, 131, 55);
-    outputTrim.setBounds (2594, 23, 131, 55);
-    reverbAmountFader.setBounds (1135, 1058, 750, 150);
-    reverbDriveFader.setBounds (1970, 1058, 750, 150);
-    inputReadout.setBounds ((int) (275 + 1.3 * 131), 23, 150, 60);
-    outputReadout.setBounds ((int) (2594 + 1.3 * 131), 23, 150, 60);
-    levelMeter.setBounds (116, 25, 116, 53);
 }

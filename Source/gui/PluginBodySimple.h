@@ -1,10 +1,11 @@
 #pragma once
 
+#include "gui/DragReadout.h"
 #include "gui/Filmstrip.h"
+#include "gui/FilmstripPanel.h"
 #include "gui/InvertedFilmstrip.h"
 #include "gui/LevelMeter.h"
-#include "gui/PluginEditorSection.h"
-#include "gui/labelLookAndFeel.h"
+#include "gui/SimpleLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,14 +15,11 @@ class VantorraCoilvoxAudioProcessor;
     and drive faders, the input and output trim wheels with their read-outs, and the input level lamp.
     Every control is attached to its parameter, so the panel holds no state of its own.
     Message thread. */
-class PluginBodySimple : public OV::PluginEditorSection
+class PluginBodySimple : public FilmstripPanel
 {
 public:
     explicit PluginBodySimple (VantorraCoilvoxAudioProcessor& processor);
     ~PluginBodySimple() override;
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
 
     /** Starts unpacking the panel's large pictures in the background, for an editor about to build it. */
     static void prefetchImages();
@@ -30,15 +28,13 @@ public:
         below. */
     static juce::String trimReadoutText (double valueDb);
 
-    static constexpr double width = 3000.0;
-    static constexpr double height = 1337.0;
+    static constexpr double width = SimpleLayout::width;
+    static constexpr double height = SimpleLayout::height;
 
-    const float layoutScale = 0.75f;
-    juce::Label inputReadout, outputReadout;
-    labelLookAndFeel readoutLookAndFeel;
+    DragReadout inputReadout, outputReadout;
 
-    juce::Image simpleBackground, channelALamp, channelBLamp, channelCLamp, channelFaderStrip, channelFaderMask,
-        inputTrimStrip, outputTrimStrip, reverbFaderStrip, reverbFaderMask, meterStrip;
+    juce::Image channelALamp, channelBLamp, channelCLamp, channelFaderStrip, channelFaderMask, inputTrimStrip,
+        outputTrimStrip, reverbFaderStrip, reverbFaderMask, meterStrip;
 
     Filmstrip faderLookAndFeel;
     InvertedFilmstrip inputTrimLookAndFeel, outputTrimLookAndFeel;
@@ -50,20 +46,11 @@ public:
     juce::ToggleButton channelAButton, channelBButton, channelCButton;
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
-    void setUpSlider (juce::Slider& slider,
-                      juce::Slider::SliderStyle style,
-                      juce::LookAndFeel& lookAndFeel,
-                      const char* parameterId,
-                      int dragForFullRange);
-    void setUpLamp (juce::ToggleButton& button, juce::LookAndFeel& lookAndFeel, const char* parameterId);
-    void setUpTrim (juce::Slider& trim, juce::Label& readout);
-
-    VantorraCoilvoxAudioProcessor& processor;
-    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
+    void setUpLamp (juce::ToggleButton& button,
+                    Filmstrip& lookAndFeel,
+                    const juce::Image& lamp,
+                    const char* parameterId,
+                    const PanelRect& cell);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginBodySimple)
 };

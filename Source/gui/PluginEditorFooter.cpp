@@ -1,6 +1,7 @@
 #include "gui/PluginEditorFooter.h"
 
 #include "gui/ImageStore.h"
+#include "gui/Palette.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
 
@@ -8,7 +9,7 @@ namespace OV
 {
 namespace
 {
-    constexpr juce::uint32 creamText = 0xccfaf3e3;
+    constexpr juce::uint32 creamText = Palette::creamTranslucent;
 
     // Ids of the "OSMenu" choices in the model box, and of the two the visible box offers.
     enum ModelId
@@ -28,20 +29,20 @@ namespace
 PluginEditorFooter::PluginEditorFooter (VantorraCoilvoxAudioProcessor& processor)
     : PluginEditorSection (width, height)
 {
-    boxLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xcc222222));
+    boxLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::bandTranslucent));
     boxLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (creamText));
     boxLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xcc363636));
     boxLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (creamText));
     boxLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00ffffff));
-    boxLookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (0x00000000));
+    boxLookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (Palette::transparent));
     boxLookAndFeel.setColour (juce::ComboBox::textColourId, juce::Colour (creamText));
-    boxLookAndFeel.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xff222222));
+    boxLookAndFeel.setColour (juce::ComboBox::arrowColourId, juce::Colour (Palette::band));
 
     footerMark.setImage (ImageStore::get ("footerMarkImage"), juce::RectanglePlacement::centred);
     footerMark.setAlpha (0.8f);
     addAndMakeVisible (footerMark);
 
-    statusLabel.setColour (juce::Label::textColourId, juce::Colour (0xfffaf3e3));
+    statusLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::cream));
     statusLabel.setJustificationType (juce::Justification::centredLeft);
     statusLabel.setFont (statusLabel.getFont().withHeight (64.0f).withExtraKerningFactor (0.15f));
     statusLabel.setMinimumHorizontalScale (1.0f);
@@ -60,6 +61,8 @@ PluginEditorFooter::PluginEditorFooter (VantorraCoilvoxAudioProcessor& processor
 
     oversamplingModel.addListener (this);
     oversamplingBox.addListener (this);
+    // Its label and arrow count as the box for the status line.
+    oversamplingBox.addMouseListener (this, true);
     syncOversamplingBox();
 }
 
@@ -67,10 +70,23 @@ PluginEditorFooter::~PluginEditorFooter()
 {
     oversamplingModel.removeListener (this);
     oversamplingBox.removeListener (this);
+    oversamplingBox.removeMouseListener (this);
     oversamplingBox.setLookAndFeel (nullptr);
 }
 
-void PluginEditorFooter::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff222222)); }
+void PluginEditorFooter::mouseEnter (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != this)
+        onBoxHoverChange();
+}
+
+void PluginEditorFooter::mouseExit (const juce::MouseEvent& event)
+{
+    if (event.eventComponent != this)
+        onBoxHoverChange();
+}
+
+void PluginEditorFooter::paint (juce::Graphics& g) { g.fillAll (juce::Colour (Palette::band)); }
 
 void PluginEditorFooter::resized()
 {

@@ -21,12 +21,17 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void parentHierarchyChanged() override { resized(); }
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
 
     /** Shows the model's setting in the visible box. */
     void syncOversamplingBox();
 
     static constexpr double width = 4000.0;
     static constexpr double height = 108.0;
+
+    /** Called when the pointer enters or leaves the oversampling box, for the status line. */
+    std::function<void()> onBoxHoverChange = [] {};
 
     BoxLookAndFeel boxLookAndFeel;
     juce::ImageComponent footerMark;

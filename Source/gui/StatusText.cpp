@@ -89,61 +89,59 @@ juce::String StatusText::forHidden (const Hidden& s)
     return {};
 }
 
-namespace
-{
-bool hovered (const juce::Component& component) { return component.isShowing() && component.isMouseOver (false); }
-} // namespace
-
 StatusText::Simple StatusText::stateOf (const PluginBodySimple& body)
 {
+    const auto* const over = body.hoveredControl();
     Simple s;
     s.channelAOn = body.channelAButton.getToggleState();
     s.channelBOn = body.channelBButton.getToggleState();
     s.channelCOn = body.channelCButton.getToggleState();
-    s.lampAHovered = hovered (body.channelAButton);
-    s.lampBHovered = hovered (body.channelBButton);
-    s.lampCHovered = hovered (body.channelCButton);
-    s.reverbAmountHovered = hovered (body.reverbAmountFader);
-    s.reverbDriveHovered = hovered (body.reverbDriveFader);
-    s.inputTrimHovered = hovered (body.inputTrim);
-    s.outputTrimHovered = hovered (body.outputTrim);
-    s.faderAHovered = hovered (body.faderA);
-    s.faderBHovered = hovered (body.faderB);
-    s.faderCHovered = hovered (body.faderC);
+    s.lampAHovered = over == &body.channelAButton;
+    s.lampBHovered = over == &body.channelBButton;
+    s.lampCHovered = over == &body.channelCButton;
+    s.reverbAmountHovered = over == &body.reverbAmountFader;
+    s.reverbDriveHovered = over == &body.reverbDriveFader;
+    s.inputTrimHovered = over == &body.inputTrim;
+    s.outputTrimHovered = over == &body.outputTrim;
+    s.faderAHovered = over == &body.faderA;
+    s.faderBHovered = over == &body.faderB;
+    s.faderCHovered = over == &body.faderC;
     return s;
 }
 
 StatusText::Advanced StatusText::stateOf (const PluginBodyAdvanced& body)
 {
+    const auto* const over = body.hoveredControl();
     Advanced s;
-    s.tankHovered = hovered (body.tankSelector);
+    s.tankHovered = over == &body.tankSelector;
     s.tankValue = juce::roundToInt (body.tankSelector.getValue());
-    s.decayHovered = hovered (body.decaySlider);
-    s.mixHovered = hovered (body.mixFader);
-    s.toneHovered = hovered (body.toneFader);
-    s.preDelayHovered = hovered (body.preDelayKnob);
-    s.widthHovered = hovered (body.widthKnob);
+    s.decayHovered = over == &body.decaySlider;
+    s.mixHovered = over == &body.mixFader;
+    s.toneHovered = over == &body.toneFader;
+    s.preDelayHovered = over == &body.preDelayKnob;
+    s.widthHovered = over == &body.widthKnob;
     return s;
 }
 
 StatusText::Hidden StatusText::stateOf (const PluginBodySecret& body)
 {
+    const auto* const over = body.hoveredControl();
     Hidden s;
-    s.depthHovered = hovered (body.depthKnob);
-    s.gainHovered = hovered (body.gainKnob);
-    s.topHovered = hovered (body.topKnob);
-    s.midHovered = hovered (body.midKnob);
-    s.lowHovered = hovered (body.lowKnob);
-    s.masterHovered = hovered (body.masterKnob);
-    s.freeSpeedHovered = hovered (body.freeSpeedKnob);
-    s.syncedSpeedHovered = hovered (body.syncedSpeedKnob);
-    s.syncHovered = hovered (body.syncSwitch);
+    s.depthHovered = over == &body.depthKnob;
+    s.gainHovered = over == &body.gainKnob;
+    s.topHovered = over == &body.topKnob;
+    s.midHovered = over == &body.midKnob;
+    s.lowHovered = over == &body.lowKnob;
+    s.masterHovered = over == &body.masterKnob;
+    s.freeSpeedHovered = over == &body.freeSpeedKnob;
+    s.syncedSpeedHovered = over == &body.syncedSpeedKnob;
+    s.syncHovered = over == &body.syncSwitch;
     s.syncOn = body.syncSwitch.getToggleState();
-    s.cabinetHovered = hovered (body.cabinetSwitch);
+    s.cabinetHovered = over == &body.cabinetSwitch;
     s.cabinetOn = body.cabinetSwitch.getToggleState();
-    s.ampHovered = hovered (body.ampSwitch);
+    s.ampHovered = over == &body.ampSwitch;
     s.ampOn = body.ampSwitch.getToggleState();
-    s.tremoloHovered = hovered (body.tremoloSwitch);
+    s.tremoloHovered = over == &body.tremoloSwitch;
     s.tremoloOn = body.tremoloSwitch.getToggleState();
     return s;
 }
@@ -154,4 +152,15 @@ juce::String StatusText::compose (bool oversamplingHovered,
                                   const juce::String& hidden)
 {
     return oversamplingHovered ? juce::String ("Oversampling") : simple + advanced + hidden;
+}
+
+juce::String StatusText::lineFor (bool oversamplingHovered,
+                                  const PluginBodySimple& simple,
+                                  const PluginBodyAdvanced& advanced,
+                                  const PluginBodySecret& hidden)
+{
+    return compose (oversamplingHovered,
+                    forSimple (stateOf (simple)),
+                    forAdvanced (stateOf (advanced)),
+                    forHidden (stateOf (hidden)));
 }

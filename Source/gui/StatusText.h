@@ -6,7 +6,9 @@ class PluginBodySimple;
 class PluginBodyAdvanced;
 class PluginBodySecret;
 
-/** The footer's help line: what the mouse is over, from each body's first matching rule.
+/** The footer's help line: what the mouse is over, from each body's first matching rule. The
+    rules read a snapshot of a body (which control is under the pointer, the switches' states); the
+    editor asks for a new line when a body reports a hover or value change, never by polling.
     Message thread. */
 class StatusText
 {
@@ -43,10 +45,17 @@ public:
     static juce::String forAdvanced (const Advanced& state);
     static juce::String forHidden (const Hidden& state);
 
-    /** The states as the bodies show them now; a body that is not showing has nothing hovered. */
+    /** The states as the bodies show them now, from the control each body saw the pointer enter; a
+        body that is not showing has nothing hovered. */
     static Simple stateOf (const PluginBodySimple& body);
     static Advanced stateOf (const PluginBodyAdvanced& body);
     static Hidden stateOf (const PluginBodySecret& body);
+
+    /** The whole line for the bodies as they are now. */
+    static juce::String lineFor (bool oversamplingHovered,
+                                 const PluginBodySimple& simple,
+                                 const PluginBodyAdvanced& advanced,
+                                 const PluginBodySecret& hidden);
 
     /** The line: the oversampling box wins, otherwise the bodies' texts joined. */
     static juce::String compose (bool oversamplingHovered,

@@ -112,6 +112,13 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
 
     presetManager.presetSecretFeatureBlockedCallback = [this] { showModal (*presetBlockedModal); };
 
+    // The status line changes only when a body or the oversampling box reports the pointer or a value.
+    for (FilmstripPanel* body :
+         std::initializer_list<FilmstripPanel*>{ simpleBody.get(), advancedBody.get(), secretBody.get() })
+        body->onStatusChange = [this] { updateStatusLine(); };
+
+    footer->onBoxHoverChange = [this] { updateStatusLine(); };
+
     secretScene->enterButton.onClick = [this] { enterSecretBody(); };
     secretBody->returnButton.onClick = [this] { returnToSecretScene(); };
 
@@ -160,12 +167,6 @@ void VantorraCoilvoxAudioProcessorEditor::timerCallback()
 {
     simpleBody->levelMeter.repaint();
 
-    const auto text = StatusText::compose (footer->oversamplingBox.isMouseOver (false),
-                                           StatusText::forSimple (StatusText::stateOf (*simpleBody)),
-                                           StatusText::forAdvanced (StatusText::stateOf (*advancedBody)),
-                                           StatusText::forHidden (StatusText::stateOf (*secretBody)));
-    footer->statusLabel.setText (text, juce::dontSendNotification);
-
     if (! secretUnlocked)
     {
         const bool shown = processor.hiddenComboSet.load();
@@ -177,6 +178,17 @@ void VantorraCoilvoxAudioProcessorEditor::timerCallback()
             header->resized();
         }
     }
+}
+
+void VantorraCoilvoxAudioProcessorEditor::updateStatusLine()
+{
+    // The bodies go one by one while the editor closes.
+    if (simpleBody == nullptr || advancedBody == nullptr || secretBody == nullptr)
+        return;
+
+    const auto text =
+        StatusText::lineFor (footer->oversamplingBox.isMouseOver (false), *simpleBody, *advancedBody, *secretBody);
+    footer->statusLabel.setText (text, juce::dontSendNotification);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::actionListenerCallback (const juce::String& message)

@@ -29,6 +29,9 @@ public:
     ~VantorraCoilvoxAudioProcessorEditor() override;
 
     void timerCallback() override;
+
+    /** Shows in the footer what the pointer is over now; called on hover and value changes. */
+    void updateStatusLine();
     void actionListenerCallback (const juce::String& message) override;
 
     /** The ADVANCED button's action, after the button has flipped its own state. */

@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "gui/ImageStore.h"
+
 namespace
 {
 Filmstrip::Placement placementOf (juce::Slider& slider)
@@ -57,32 +59,33 @@ TEST_F (EditorFixture, BodyControlsSitWhereThePanelShowsThem)
     auto& e = openEditor();
     auto& s = *e.simpleBody;
     auto& a = *e.advancedBody;
-    using R = juce::Rectangle<int>;
-    const std::pair<juce::Component*, R> cases[] = {
-        { &s.faderA, R (531, 274, 270, 700) },
-        { &s.faderB, R (1365, 274, 270, 700) },
-        { &s.faderC, R (2199, 274, 270, 700) },
-        { &s.channelAButton, R (281, 274, 175, 154) },
-        { &s.channelBButton, R (1115, 274, 175, 154) },
-        { &s.channelCButton, R (1948, 274, 175, 154) },
-        { &s.inputTrim, R (275, 23, 131, 55) },
-        { &s.outputTrim, R (2594, 23, 131, 55) },
-        { &s.reverbAmountFader, R (1135, 1058, 750, 150) },
-        { &s.reverbDriveFader, R (1970, 1058, 750, 150) },
-        { &s.inputReadout, R (445, 23, 150, 60) },
-        { &s.outputReadout, R (2764, 23, 150, 60) },
-        { &s.levelMeter, R (116, 25, 116, 53) },
-        { &a.decaySlider, R (795, 418, 300, 94) },
-        { &a.tankSelector, R (937, 195, 290, 204) },
-        { &a.toneFader, R (1276, 259, 750, 165) },
-        { &a.mixFader, R (2000, 259, 750, 165) },
-        { &a.preDelayKnob, R (351, 187, 110, 100) },
-        { &a.widthKnob, R (351, 379, 110, 100) },
-        { &a.preDelayReadout, R (467, 169, 150, 60) },
+    namespace SL = SimpleLayout;
+    namespace AL = AdvancedLayout;
+    const std::pair<juce::Component*, PanelRect> cases[] = {
+        { &s.faderA, SL::faderA },
+        { &s.faderB, SL::faderB },
+        { &s.faderC, SL::faderC },
+        { &s.channelAButton, SL::lampA },
+        { &s.channelBButton, SL::lampB },
+        { &s.channelCButton, SL::lampC },
+        { &s.inputTrim, SL::inputTrim },
+        { &s.outputTrim, SL::outputTrim },
+        { &s.reverbAmountFader, SL::reverbAmount },
+        { &s.reverbDriveFader, SL::reverbDrive },
+        { &s.inputReadout, SL::inputReadout },
+        { &s.outputReadout, SL::outputReadout },
+        { &s.levelMeter, SL::meter },
+        { &a.decaySlider, AL::decay },
+        { &a.tankSelector, AL::tank },
+        { &a.toneFader, AL::tone },
+        { &a.mixFader, AL::mix },
+        { &a.preDelayKnob, AL::preDelay },
+        { &a.widthKnob, AL::widthKnob },
+        { &a.preDelayReadout, AL::preDelayReadout },
     };
 
     for (const auto& [component, expected] : cases)
-        EXPECT_EQ (component->getBounds(), expected) << component->getTitle();
+        EXPECT_EQ (component->getBounds(), expected.to<juce::Rectangle<int>>()) << component->getTitle();
 
     // The meter is the topmost child.
     EXPECT_EQ (s.getChildren().getLast(), &s.levelMeter);
@@ -252,4 +255,90 @@ TEST_F (EditorFixture, ControlsAnnounceTheirParameter)
                processor.parameters.getParameter (ParameterIds::channelAGain)->getCurrentValueAsText());
     EXPECT_EQ (e.simpleBody->channelCButton.getTitle(), "Channel C Toggle");
     EXPECT_EQ (e.footer->oversamplingBox.getTitle(), "Oversampling");
+}
+
+TEST (PanelLayout, PicturesHaveTheSizesTheLayoutTablesGive)
+{
+    // The backgrounds are drawn one to one over their sections, and every strip holds whole frames
+    // of the size the table places; a picture redrawn at another size must fail here, not blur.
+    const struct
+    {
+        const char* role;
+        int width, height;
+    } pictures[] = {
+        { "simpleBackground", SimpleLayout::width, SimpleLayout::height },
+        { "advancedBackground", AdvancedLayout::width, AdvancedLayout::height },
+        { "secretBodyBackground", SecretLayout::width, SecretLayout::height },
+        { "secretSceneImage", SecretLayout::width, SecretLayout::height },
+        { "channelFaderStrip", SimpleLayout::channelFaderFrame.width, SimpleLayout::channelFaderFrame.stripHeight() },
+        { "inputTrimStrip", SimpleLayout::trimFrame.width, SimpleLayout::trimFrame.stripHeight() },
+        { "reverbFaderStrip", SimpleLayout::reverbFaderFrame.width, SimpleLayout::reverbFaderFrame.stripHeight() },
+        { "meterStrip", SimpleLayout::meterFrame.width, SimpleLayout::meterFrame.stripHeight() },
+        { "smallKnobStrip", AdvancedLayout::knobFrame.width, AdvancedLayout::knobFrame.stripHeight() },
+        { "tankSelectorStrip", AdvancedLayout::tankFrame.width, AdvancedLayout::tankFrame.stripHeight() },
+        { "toneFaderStrip", AdvancedLayout::toneFrame.width, AdvancedLayout::toneFrame.stripHeight() },
+        { "secretSpeedStrip", SecretLayout::speed.width, SecretLayout::knobFrame (SecretLayout::speed).stripHeight() },
+        { "secretSyncSwitchStrip",
+          SecretLayout::syncSwitch.width,
+          SecretLayout::switchFrame (SecretLayout::syncSwitch).stripHeight() },
+    };
+
+    for (const auto& p : pictures)
+    {
+        const auto image = ImageStore::get (p.role);
+        ASSERT_TRUE (image.isValid()) << p.role;
+        EXPECT_EQ (image.getWidth(), p.width) << p.role;
+        EXPECT_EQ (image.getHeight(), p.height) << p.role;
+    }
+
+    EXPECT_EQ (PluginBodySecret::height, SecretLayout::height);
+    EXPECT_EQ (PluginBodySecretScene::height, SecretLayout::height);
+}
+
+TEST_F (EditorFixture, StatusLineFollowsHoverAndValueChangesWithoutATimer)
+{
+    processor.getEditorState().setView (View::advanced);
+    auto& e = openEditor();
+    auto& s = *e.simpleBody;
+    auto& a = *e.advancedBody;
+    const auto& line = e.footer->statusLabel;
+    // Only a panel on screen counts as hovered.
+    e.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    e.setVisible (true);
+    // What the pointer does, as the framework reports it to the panel listening on its controls.
+    const auto enter = [] (FilmstripPanel& panel, juce::Component& control) {
+        panel.mouseEnter (mouseAt (control, { 1.0f, 1.0f }));
+    };
+    const auto leave = [] (FilmstripPanel& panel, juce::Component& control) {
+        panel.mouseExit (mouseAt (control, { -1.0f, -1.0f }));
+    };
+
+    enter (s, s.reverbDriveFader);
+    EXPECT_EQ (line.getText(), "Reverb drive");
+    leave (s, s.reverbDriveFader);
+    EXPECT_EQ (line.getText(), "");
+
+    // A switch's text follows its state while the pointer stays on it, however the state changes.
+    enter (s, s.channelCButton);
+    EXPECT_EQ (line.getText(), "Daisy chain channel C");
+    setPlain (ParameterIds::channelC, 1.0f);
+    pumpMessages();
+    EXPECT_EQ (line.getText(), "Turn OFF Channel C");
+    s.channelCButton.triggerClick();
+    pumpMessages();
+    EXPECT_EQ (line.getText(), "Daisy chain channel C");
+    leave (s, s.channelCButton);
+
+    enter (a, a.tankSelector);
+    EXPECT_EQ (line.getText(), "Spring tank: Coilvox");
+    a.tankSelector.setValue (1.0);
+    pumpMessages();
+    EXPECT_EQ (line.getText(), "Spring tank: Accutronics");
+
+    // A panel taken out of the editor under the pointer leaves nothing behind.
+    e.header->viewButton.button.triggerClick();
+    pumpMessages();
+    EXPECT_FALSE (a.isShowing());
+    EXPECT_EQ (line.getText(), "");
+    e.removeFromDesktop();
 }

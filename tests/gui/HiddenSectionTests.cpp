@@ -437,21 +437,31 @@ TEST_F (HiddenSection, BodyControlsSitOnThePanel)
     processor.getEditorState().setView (View::hiddenBody);
     auto& e = openEditor();
     auto& b = *e.secretBody;
-    using R = juce::Rectangle<int>;
-    const std::pair<juce::Component*, R> cases[] = {
-        { &b.ampSwitch, R (499, 742, 126, 282) },        { &b.cabinetSwitch, R (625, 743, 127, 274) },
-        { &b.gainKnob, R (830, 724, 194, 246) },         { &b.masterKnob, R (1011, 724, 231, 246) },
-        { &b.syncSwitch, R (1284, 718, 128, 288) },      { &b.freeSpeedKnob, R (1354, 710, 241, 285) },
-        { &b.syncedSpeedKnob, R (1354, 710, 241, 285) }, { &b.depthKnob, R (1575, 782, 207, 213) },
-        { &b.tremoloSwitch, R (1785, 749, 116, 246) },   { &b.lowKnob, R (1953, 745, 150, 197) },
-        { &b.midKnob, R (2096, 745, 147, 197) },         { &b.topKnob, R (2234, 745, 199, 197) },
-        { &b.returnButton, R (2264, 442, 231, 189) },    { &b.divisionLabel, R (1412, 1006, 150, 60) },
+    namespace L = SecretLayout;
+    const std::pair<juce::Component*, PanelRect> cases[] = {
+        { &b.ampSwitch, L::ampSwitch },
+        { &b.cabinetSwitch, L::cabinetSwitch },
+        { &b.gainKnob, L::gain },
+        { &b.masterKnob, L::master },
+        { &b.syncSwitch, L::syncSwitch },
+        { &b.freeSpeedKnob, L::speed },
+        { &b.syncedSpeedKnob, L::speed },
+        { &b.depthKnob, L::depth },
+        { &b.tremoloSwitch, L::tremoloSwitch },
+        { &b.lowKnob, L::low },
+        { &b.midKnob, L::mid },
+        { &b.topKnob, L::top },
+        { &b.returnButton, L::logoPlate },
+        { &b.divisionLabel, L::divisionReadout },
+        { &e.secretScene->enterButton, L::sceneAmp },
     };
 
     for (const auto& [component, expected] : cases)
-        EXPECT_EQ (component->getBounds(), expected) << component->getTitle();
+        EXPECT_EQ (component->getBounds(), expected.to<juce::Rectangle<int>>()) << component->getTitle();
 
-    EXPECT_EQ (e.secretScene->enterButton.getBounds(), R (1809, 731, 700, 779));
+    // Each knob's or switch's frame is its cell: frames turn in place.
+    EXPECT_EQ (b.speedLookAndFeel.frameWidth, (float) L::speed.width);
+    EXPECT_EQ (b.ampSwitchLookAndFeel.frameHeight, (float) L::ampSwitch.height);
     EXPECT_FALSE (b.divisionLabel.isVisible());
 }
 

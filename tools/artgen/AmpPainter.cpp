@@ -6,7 +6,7 @@
 #include "LampPainter.h"
 #include "LeverPainter.h"
 #include "PanelPainter.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 
 namespace
 {

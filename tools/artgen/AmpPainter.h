@@ -9,7 +9,7 @@
 class AmpPainter
 {
 public:
-    /** The head alone, in body units on a transparent 3000 x 2055 layer, with empty control spots. */
+    /** The head alone, in body units on a transparent 3000 x 2056 layer, with empty control spots. */
     static const juce::Image& headLayer();
 
     /** The head with every control at its ordinary setting drawn in, as the cover scene shows it. */

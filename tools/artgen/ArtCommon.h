@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
 #include <vector>
@@ -19,8 +20,8 @@ namespace colours
     const juce::Colour accentRed{ 0xffa8321f }; // the maker's red, used sparingly
 
     // Header, footer and dialogs.
-    const juce::Colour headerBack{ 0xff222222 };
-    const juce::Colour headerText{ 0xfffaf3e3 };
+    const juce::Colour headerBack{ Palette::band };
+    const juce::Colour headerText{ Palette::cream };
     const juce::Colour headerAmber{ 0xffffb347 };
 
     // Metal.

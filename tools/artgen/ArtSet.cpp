@@ -1,5 +1,22 @@
 #include "ArtSet.h"
 
+#include "gui/AdvancedLayout.h"
+#include "gui/SimpleLayout.h"
+#include "gui/hidden/SecretLayout.h"
+
+namespace
+{
+/** A strip's role at the frame size the editor's layout table gives it. */
+RoleSpec strip (const char* role, const FrameSize& frame)
+{
+    return { role, frame.width, frame.stripHeight(), frame.count };
+}
+
+RoleSpec knob (const char* role, const PanelRect& cell) { return strip (role, SecretLayout::knobFrame (cell)); }
+
+RoleSpec toggle (const char* role, const PanelRect& cell) { return strip (role, SecretLayout::switchFrame (cell)); }
+} // namespace
+
 const std::vector<RoleSpec>& allRoles()
 {
     static const std::vector<RoleSpec> roles{
@@ -16,27 +33,27 @@ const std::vector<RoleSpec>& allRoles()
         { "closeIcon", 38, 38, 1 },
         { "brandEmblem", 175, 175, 1 },
         // Simple body.
-        { "simpleBackground", 3000, 1337, 1 },
-        { "channelALamp", 175, 154, 1 },
-        { "channelBLamp", 175, 154, 1 },
-        { "channelCLamp", 175, 154, 1 },
+        { "simpleBackground", SimpleLayout::width, SimpleLayout::height, 1 },
+        strip ("channelALamp", SimpleLayout::lampFrame),
+        strip ("channelBLamp", SimpleLayout::lampFrame),
+        strip ("channelCLamp", SimpleLayout::lampFrame),
         { "channelFaderStrip", 270, 24300, 100 },
         { "channelFaderMask", 270, 243, 1 },
-        { "inputTrimStrip", 131, 5500, 100 },
-        { "outputTrimStrip", 131, 5500, 100 },
-        { "reverbFaderStrip", 303, 15000, 100 },
+        strip ("inputTrimStrip", SimpleLayout::trimFrame),
+        strip ("outputTrimStrip", SimpleLayout::trimFrame),
+        strip ("reverbFaderStrip", SimpleLayout::reverbFaderFrame),
         { "reverbFaderMask", 265, 142, 1 },
-        { "meterStrip", 116, 1113, 21 },
+        strip ("meterStrip", SimpleLayout::meterFrame),
         // Advanced body.
-        { "advancedBackground", 3000, 719, 1 },
+        { "advancedBackground", AdvancedLayout::width, AdvancedLayout::height, 1 },
         { "decayCapImage", 92, 71, 1 },
-        { "smallKnobStrip", 110, 10000, 100 },
+        strip ("smallKnobStrip", AdvancedLayout::knobFrame),
         { "smallKnobMask", 110, 100, 1 },
-        { "tankSelectorStrip", 290, 612, 3 },
+        strip ("tankSelectorStrip", AdvancedLayout::tankFrame),
         { "tankSelectorMask", 292, 206, 1 },
-        { "toneFaderStrip", 272, 16500, 100 },
+        strip ("toneFaderStrip", AdvancedLayout::toneFrame),
         { "toneFaderMask", 272, 235, 1 },
-        { "mixFaderStrip", 270, 16500, 100 },
+        strip ("mixFaderStrip", AdvancedLayout::mixFrame),
         { "mixFaderMask", 251, 166, 1 },
         // Preset bar.
         { "presetBarBackground", 750, 74, 1 },
@@ -48,22 +65,22 @@ const std::vector<RoleSpec>& allRoles()
         { "chevronImage", 105, 193, 1 },
         { "openLockIcon", 71, 90, 1 },
         { "disguiseIcon", 170, 140, 1 },
-        { "secretSceneImage", 3000, 2055, 1 },
-        { "secretSceneHighlight", 700, 779, 1 },
-        { "secretBodyBackground", 3000, 2055, 1 },
-        { "secretReturnHighlight", 231, 189, 1 },
-        { "secretLampStrip", 105, 262, 2 },
-        { "secretAmpSwitchStrip", 126, 564, 2 },
-        { "secretCabSwitchStrip", 127, 548, 2 },
-        { "secretGainStrip", 194, 24600, 100 },
-        { "secretMasterStrip", 231, 24600, 100 },
-        { "secretSyncSwitchStrip", 128, 576, 2 },
-        { "secretSpeedStrip", 241, 28500, 100 },
-        { "secretDepthStrip", 207, 21300, 100 },
-        { "secretTremoloSwitchStrip", 116, 492, 2 },
-        { "secretLowStrip", 150, 19700, 100 },
-        { "secretMidStrip", 147, 19700, 100 },
-        { "secretTopStrip", 199, 19700, 100 },
+        { "secretSceneImage", SecretLayout::width, SecretLayout::height, 1 },
+        { "secretSceneHighlight", SecretLayout::sceneAmp.width, SecretLayout::sceneAmp.height, 1 },
+        { "secretBodyBackground", SecretLayout::width, SecretLayout::height, 1 },
+        { "secretReturnHighlight", SecretLayout::logoPlate.width, SecretLayout::logoPlate.height, 1 },
+        strip ("secretLampStrip", { SecretLayout::lamp.width, SecretLayout::lamp.height, SecretLayout::lampFrames }),
+        toggle ("secretAmpSwitchStrip", SecretLayout::ampSwitch),
+        toggle ("secretCabSwitchStrip", SecretLayout::cabinetSwitch),
+        knob ("secretGainStrip", SecretLayout::gain),
+        knob ("secretMasterStrip", SecretLayout::master),
+        toggle ("secretSyncSwitchStrip", SecretLayout::syncSwitch),
+        knob ("secretSpeedStrip", SecretLayout::speed),
+        knob ("secretDepthStrip", SecretLayout::depth),
+        toggle ("secretTremoloSwitchStrip", SecretLayout::tremoloSwitch),
+        knob ("secretLowStrip", SecretLayout::low),
+        knob ("secretMidStrip", SecretLayout::mid),
+        knob ("secretTopStrip", SecretLayout::top),
     };
     return roles;
 }

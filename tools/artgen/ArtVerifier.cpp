@@ -1,5 +1,7 @@
 #include "ArtVerifier.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
+
+#include "gui/SimpleLayout.h"
 
 namespace
 {
@@ -167,22 +169,24 @@ juce::StringArray ArtVerifier::check (const juce::File& folder)
 
     // The meter shows frame 0 at full level and frame 20 in silence, so each step must be dimmer.
     const auto& meter = images["meterStrip"];
-    for (int k = 1; k < 21; ++k)
-        if (meanBrightness (meter, { 0, k * 53, 116, 53 }) >= meanBrightness (meter, { 0, (k - 1) * 53, 116, 53 }))
+    const auto frame = SimpleLayout::meterFrame;
+    const auto frameArea = [frame] (int k)
+    { return juce::Rectangle<int> (0, k * frame.height, frame.width, frame.height); };
+    for (int k = 1; k < frame.count; ++k)
+        if (meanBrightness (meter, frameArea (k)) >= meanBrightness (meter, frameArea (k - 1)))
             failures.add ("meterStrip: frame " + juce::String (k) + " is not dimmer than frame "
                           + juce::String (k - 1));
 
     // A lit lamp must read as lit against the dark lamp printed where the editor places it.
-    const int lampX[] = { 281, 1115, 1948 };
     const char* lampRoles[] = { "channelALamp", "channelBLamp", "channelCLamp" };
     for (int i = 0; i < 3; ++i)
     {
+        const auto area = SimpleLayout::lamps[i].to<juce::Rectangle<int>>();
         auto lit = images["simpleBackground"].createCopy();
         {
             juce::Graphics g (lit);
-            g.drawImageAt (images[lampRoles[i]], lampX[i], 274);
+            g.drawImageAt (images[lampRoles[i]], area.getX(), area.getY());
         }
-        const juce::Rectangle<int> area (lampX[i], 274, 175, 154);
 
         if (meanBrightness (lit, area) < meanBrightness (images["simpleBackground"], area) + 0.08)
             failures.add (juce::String (lampRoles[i]) + ": barely brighter than the unlit lamp on the panel");

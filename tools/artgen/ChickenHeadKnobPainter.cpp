@@ -1,7 +1,7 @@
 #include "ChickenHeadKnobPainter.h"
 #include "ArtCommon.h"
 #include "KnobStripPainter.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 
 namespace
 {

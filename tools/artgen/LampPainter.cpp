@@ -1,6 +1,6 @@
 #include "LampPainter.h"
 #include "ArtCommon.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 
 namespace
 {

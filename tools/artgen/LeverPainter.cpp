@@ -1,6 +1,6 @@
 #include "LeverPainter.h"
 #include "ArtCommon.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 
 namespace
 {

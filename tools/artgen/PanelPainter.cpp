@@ -6,6 +6,9 @@
 #include "LeverPainter.h"
 #include "HeaderArtPainter.h"
 
+#include "gui/AdvancedLayout.h"
+#include "gui/SimpleLayout.h"
+
 namespace
 {
 using juce::Point;
@@ -15,15 +18,13 @@ namespace c = art::colours;
 // Fixed seeds: the sheet texture must come out the same on every run.
 constexpr juce::int64 simpleSeed = 0x5eed0001, advancedSeed = 0x5eed0002;
 
-// Where the editor places the controls, in body units (x, y, width, height).
-const int channelLampX[] = { 281, 1115, 1948 };
-const int channelFaderX[] = { 531, 1365, 2199 };
-constexpr int channelTop = 274;
-constexpr int reverbFaderX[] = { 1135, 1970 };
-constexpr int reverbFaderY = 1058;
-const Rectangle<float> inputTrim{ 275.0f, 23.0f, 131.0f, 55.0f };
-const Rectangle<float> outputTrim{ 2594.0f, 23.0f, 131.0f, 55.0f };
-const Point<float> meterOrigin{ 116.0f, 25.0f };
+// Where the editor places the controls, in body units, from its layout tables.
+constexpr int channelTop = SimpleLayout::lampA.y;
+constexpr PanelRect reverbFaders[] = { SimpleLayout::reverbAmount, SimpleLayout::reverbDrive };
+constexpr int reverbFaderY = SimpleLayout::reverbAmount.y;
+const Rectangle<float> inputTrim = SimpleLayout::inputTrim.to<Rectangle<float>>();
+const Rectangle<float> outputTrim = SimpleLayout::outputTrim.to<Rectangle<float>>();
+const Point<float> meterOrigin{ (float) SimpleLayout::meter.x, (float) SimpleLayout::meter.y };
 
 constexpr int simpleTopBand = 104, simpleReverbBand = 1000;
 
@@ -102,8 +103,8 @@ void paintSlot (juce::Graphics& g, Rectangle<float> slot)
 void paintChannelStrip (juce::Graphics& g, int index)
 {
     const char* letters[] = { "A", "B", "C" };
-    const auto lampX = (float) channelLampX[index];
-    const auto faderX = (float) channelFaderX[index];
+    const auto lampX = (float) SimpleLayout::lamps[index].x;
+    const auto faderX = (float) SimpleLayout::faders[index].x;
     const auto slotX = faderX + FaderStripPainter::channelCapX;
     const auto frame = Rectangle<float> (lampX - 44.0f, 150.0f, faderX + 270.0f + 44.0f - (lampX - 44.0f), 830.0f);
 
@@ -314,7 +315,7 @@ void PanelPainter::paintJack (juce::Graphics& g, juce::Point<float> centre, cons
 
 juce::Image PanelPainter::paintSimple()
 {
-    constexpr int width = 3000, height = 1337;
+    constexpr int width = SimpleLayout::width, height = SimpleLayout::height;
     auto image = art::makeImage (width, height, true);
     juce::Graphics g (image);
     juce::Random random (simpleSeed);
@@ -384,7 +385,7 @@ juce::Image PanelPainter::paintSimple()
     const char* reverbLegends[] = { "REVERB", "DRIVE" };
     for (int i = 0; i < 2; ++i)
     {
-        const auto x0 = (float) reverbFaderX[i] + FaderStripPainter::reverbCapX;
+        const auto x0 = (float) reverbFaders[i].x + FaderStripPainter::reverbCapX;
         const auto y = (float) reverbFaderY + FaderStripPainter::reverbCapY;
         paintSlot (g, { x0 - 24.0f, y - 8.0f, capTravel (1.0f) + 48.0f, 16.0f });
         paintHorizontalScale (g,
@@ -411,7 +412,7 @@ juce::Image PanelPainter::paintSimple()
 
 juce::Image PanelPainter::paintAdvanced()
 {
-    constexpr int width = 3000, height = 719;
+    constexpr int width = AdvancedLayout::width, height = AdvancedLayout::height;
     auto image = art::makeImage (width, height, true);
     juce::Graphics g (image);
     juce::Random random (advancedSeed);
@@ -435,8 +436,9 @@ juce::Image PanelPainter::paintAdvanced()
 
     for (int i = 0; i < 2; ++i)
     {
-        const Point<float> centre (351.0f + KnobStripPainter::knobCentreX,
-                                   (i == 0 ? 187.0f : 379.0f) + KnobStripPainter::knobCentreY);
+        const auto& knob = i == 0 ? AdvancedLayout::preDelay : AdvancedLayout::widthKnob;
+        const Point<float> centre ((float) knob.x + KnobStripPainter::knobCentreX,
+                                   (float) knob.y + KnobStripPainter::knobCentreY);
 
         for (int t = 0; t <= 10; ++t)
         {
@@ -486,7 +488,8 @@ juce::Image PanelPainter::paintAdvanced()
     g.drawRoundedRectangle (plate.reduced (10.0f), 14.0f, 2.0f);
     groupTitle ({ 800.0f, 70.0f, 360.0f, 56.0f }, "SPRING TANK");
 
-    const Point<float> pivot (937.0f + LeverPainter::pivotX, 195.0f + LeverPainter::pivotY);
+    const Point<float> pivot ((float) AdvancedLayout::tank.x + LeverPainter::pivotX,
+                              (float) AdvancedLayout::tank.y + LeverPainter::pivotY);
     const Rectangle<float> mount (96.0f, 150.0f);
     g.setGradientFill (juce::ColourGradient (c::chromeLight,
                                              mount.withCentre (pivot).getTopLeft(),
@@ -513,8 +516,8 @@ juce::Image PanelPainter::paintAdvanced()
     }
 
     // Decay: one cap sliding over 21 whole steps.
-    const auto decayY = 418.0f + FaderStripPainter::decayCapY;
-    const auto decayX0 = 795.0f + FaderStripPainter::decayCapX;
+    const auto decayY = (float) AdvancedLayout::decay.y + FaderStripPainter::decayCapY;
+    const auto decayX0 = (float) AdvancedLayout::decay.x + FaderStripPainter::decayCapX;
     paintSlot (g, { decayX0 - 14.0f, decayY - 6.0f, 244.0f + 28.0f, 12.0f });
     for (int s = 0; s <= 20; ++s)
     {
@@ -553,13 +556,15 @@ juce::Image PanelPainter::paintAdvanced()
         const char* right;
         bool centred;
     };
-    const Fader faders[] = { { 1276.0f, FaderStripPainter::toneCapX, "TONE", "DARK", "BRIGHT", true },
-                             { 2000.0f, FaderStripPainter::mixCapX, "MIX", "DRY", "WET", false } };
+    const Fader faders[] = {
+        { (float) AdvancedLayout::tone.x, FaderStripPainter::toneCapX, "TONE", "DARK", "BRIGHT", true },
+        { (float) AdvancedLayout::mix.x, FaderStripPainter::mixCapX, "MIX", "DRY", "WET", false }
+    };
 
     for (const auto& f : faders)
     {
         const auto x0 = f.x + f.capX;
-        const auto y = 259.0f + FaderStripPainter::toneCapY;
+        const auto y = (float) AdvancedLayout::tone.y + FaderStripPainter::toneCapY;
         paintSlot (g, { x0 - 24.0f, y - 8.0f, capTravel (1.0f) + 48.0f, 16.0f });
         paintHorizontalScale (g,
                               x0,

@@ -1,5 +1,8 @@
 #include "PreviewComposer.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
+
+#include "gui/AdvancedLayout.h"
+#include "gui/SimpleLayout.h"
 
 namespace
 {
@@ -18,6 +21,8 @@ struct Strip
     bool vertical, inverted;
     float overlayOpacity = 0.0f;
 };
+
+juce::Point<int> originOf (const PanelRect& cell) { return { cell.x, cell.y }; }
 
 /** The editor's filmstrip drawing for proportion q (skew already applied). */
 void drawStrip (juce::Graphics& g, juce::Point<int> origin, const Strip& s, double q)
@@ -62,59 +67,121 @@ void drawStrip (juce::Graphics& g, juce::Point<int> origin, const Strip& s, doub
 juce::Image PreviewComposer::compose (const juce::File& f, int variant)
 {
     const bool alt = variant != 0;
-    juce::Image out (juce::Image::RGB, 3000, 1337 + 719, true);
+    juce::Image out (juce::Image::RGB, SimpleLayout::width, SimpleLayout::height + AdvancedLayout::height, true);
     juce::Graphics g (out);
     g.drawImageAt (load (f, "simpleBackground"), 0, 0);
 
     // Simple body.
-    const Strip fader{ load (f, "channelFaderStrip"), load (f, "channelFaderMask"), 270, 243, 100, 4.5f, true, false };
+    using namespace SimpleLayout;
+    const Strip fader{ load (f, "channelFaderStrip"),
+                       load (f, "channelFaderMask"),
+                       channelFaderFrame.width,
+                       channelFaderFrame.height,
+                       channelFaderFrame.count,
+                       4.5f,
+                       true,
+                       false };
     const double levels[] = { alt ? 0.3 : 1.0, alt ? 0.65 : 0.0, alt ? 0.001 : 0.0 };
-    const int faderX[] = { 531, 1365, 2199 };
     for (int i = 0; i < 3; ++i)
-        drawStrip (g, { faderX[i], 274 }, fader, levels[i]);
+        drawStrip (g, originOf (faders[i]), fader, levels[i]);
 
     const bool lit[] = { ! alt, true, alt };
-    const char* lamps[] = { "channelALamp", "channelBLamp", "channelCLamp" };
-    const int lampX[] = { 281, 1115, 1948 };
+    const char* lampRoles[] = { "channelALamp", "channelBLamp", "channelCLamp" };
     for (int i = 0; i < 3; ++i)
         if (lit[i])
-            g.drawImageAt (load (f, lamps[i]), lampX[i], 274);
+            g.drawImageAt (load (f, lampRoles[i]), lamps[i].x, lamps[i].y);
 
-    const Strip inTrim{ load (f, "inputTrimStrip"), {}, 131, 55, 100, 0.0f, true, true };
-    const Strip outTrim{ load (f, "outputTrimStrip"), {}, 131, 55, 100, 0.0f, true, true };
-    drawStrip (g, { 275, 23 }, inTrim, std::pow (alt ? 0.3 : 0.875, 5.2));
-    drawStrip (g, { 2594, 23 }, outTrim, std::pow (alt ? 0.99 : 70.0 / 76.0, 8.2));
+    const Strip inTrim{
+        load (f, "inputTrimStrip"), {}, trimFrame.width, trimFrame.height, trimFrame.count, 0.0f, true, true
+    };
+    const Strip outTrim{
+        load (f, "outputTrimStrip"), {}, trimFrame.width, trimFrame.height, trimFrame.count, 0.0f, true, true
+    };
+    drawStrip (g, originOf (inputTrim), inTrim, std::pow (alt ? 0.3 : 0.875, 5.2));
+    drawStrip (g, originOf (outputTrim), outTrim, std::pow (alt ? 0.99 : 70.0 / 76.0, 8.2));
 
-    Strip reverb{ load (f, "reverbFaderStrip"), load (f, "reverbFaderMask"), 303, 150, 100, 4.5f, false, false, 0.02f };
-    drawStrip (g, { 1135, 1058 }, reverb, alt ? 0.0 : 0.23);
+    Strip reverb{ load (f, "reverbFaderStrip"),
+                  load (f, "reverbFaderMask"),
+                  reverbFaderFrame.width,
+                  reverbFaderFrame.height,
+                  reverbFaderFrame.count,
+                  4.5f,
+                  false,
+                  false,
+                  0.02f };
+    drawStrip (g, originOf (reverbAmount), reverb, alt ? 0.0 : 0.23);
     reverb.overlayOpacity = 0.03f;
-    drawStrip (g, { 1970, 1058 }, reverb, alt ? 1.0 : 0.47);
+    drawStrip (g, originOf (reverbDrive), reverb, alt ? 1.0 : 0.47);
 
     // The meter picks a frame by level: 0 is full glow, 20 dark.
-    const auto meterFrame = alt ? 0 : 8;
-    g.drawImage (load (f, "meterStrip"), 116, 25, 116, 53, 0, meterFrame * 53, 116, 53);
+    const auto shownFrame = alt ? 0 : 8;
+    g.drawImage (load (f, "meterStrip"),
+                 meter.x,
+                 meter.y,
+                 meter.width,
+                 meter.height,
+                 0,
+                 shownFrame * meterFrame.height,
+                 meterFrame.width,
+                 meterFrame.height);
 
     // Advanced body below.
-    g.setOrigin ({ 0, 1337 });
+    g.setOrigin ({ 0, SimpleLayout::height });
     g.drawImageAt (load (f, "advancedBackground"), 0, 0);
-    const Strip decay{ load (f, "decayCapImage"), {}, 122, 94, 1, 2.0f, false, false };
-    drawStrip (g, { 795, 418 }, decay, alt ? 1.0 : 0.4);
-    const Strip tank{ load (f, "tankSelectorStrip"), load (f, "tankSelectorMask"), 290, 204, 3, 0.0f, true, true };
-    drawStrip (g, { 937, 195 }, tank, alt ? 0.0 : 1.0);
-    const Strip tone{ load (f, "toneFaderStrip"), load (f, "toneFaderMask"), 272, 165, 100, 4.5f, false, false };
-    drawStrip (g, { 1276, 259 }, tone, alt ? 0.0 : 0.5);
-    const Strip mix{ load (f, "mixFaderStrip"), load (f, "mixFaderMask"), 270, 165, 100, 4.5f, false, false, 0.01f };
-    drawStrip (g, { 2000, 259 }, mix, alt ? 0.0 : 1.0);
-    const Strip knob{ load (f, "smallKnobStrip"), load (f, "smallKnobMask"), 110, 100, 100, 0.0f, true, false };
-    drawStrip (g, { 351, 187 }, knob, alt ? 1.0 : 0.1);
-    drawStrip (g, { 351, 379 }, knob, alt ? 0.0 : 0.5);
+    const Strip decay{ load (f, "decayCapImage"),
+                       {},
+                       AdvancedLayout::decayFrame.width,
+                       AdvancedLayout::decayFrame.height,
+                       1,
+                       2.0f,
+                       false,
+                       false };
+    drawStrip (g, originOf (AdvancedLayout::decay), decay, alt ? 1.0 : 0.4);
+    const Strip tank{ load (f, "tankSelectorStrip"),
+                      load (f, "tankSelectorMask"),
+                      AdvancedLayout::tankFrame.width,
+                      AdvancedLayout::tankFrame.height,
+                      AdvancedLayout::tankFrame.count,
+                      0.0f,
+                      true,
+                      true };
+    drawStrip (g, originOf (AdvancedLayout::tank), tank, alt ? 0.0 : 1.0);
+    const Strip tone{ load (f, "toneFaderStrip"),
+                      load (f, "toneFaderMask"),
+                      AdvancedLayout::toneFrame.width,
+                      AdvancedLayout::toneFrame.height,
+                      AdvancedLayout::toneFrame.count,
+                      4.5f,
+                      false,
+                      false };
+    drawStrip (g, originOf (AdvancedLayout::tone), tone, alt ? 0.0 : 0.5);
+    const Strip mix{ load (f, "mixFaderStrip"),
+                     load (f, "mixFaderMask"),
+                     AdvancedLayout::mixFrame.width,
+                     AdvancedLayout::mixFrame.height,
+                     AdvancedLayout::mixFrame.count,
+                     4.5f,
+                     false,
+                     false,
+                     0.01f };
+    drawStrip (g, originOf (AdvancedLayout::mix), mix, alt ? 0.0 : 1.0);
+    const Strip knob{ load (f, "smallKnobStrip"),
+                      load (f, "smallKnobMask"),
+                      AdvancedLayout::knobFrame.width,
+                      AdvancedLayout::knobFrame.height,
+                      AdvancedLayout::knobFrame.count,
+                      0.0f,
+                      true,
+                      false };
+    drawStrip (g, originOf (AdvancedLayout::preDelay), knob, alt ? 1.0 : 0.1);
+    drawStrip (g, originOf (AdvancedLayout::widthKnob), knob, alt ? 0.0 : 0.5);
     return out;
 }
 
 juce::Image PreviewComposer::composeSecret (const juce::File& f, int variant)
 {
     const bool alt = variant != 0;
-    constexpr int sectionHeight = 2056;
+    constexpr int sectionHeight = SecretLayout::height;
     juce::Image out (juce::Image::RGB, secret::bodyWidth, sectionHeight * 2, true);
     juce::Graphics g (out);
 

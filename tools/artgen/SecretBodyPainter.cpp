@@ -1,7 +1,7 @@
 #include "SecretBodyPainter.h"
 #include "AmpPainter.h"
 #include "ArtCommon.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 #include "StageScenePainter.h"
 
 namespace

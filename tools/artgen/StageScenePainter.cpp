@@ -1,7 +1,7 @@
 #include "StageScenePainter.h"
 #include "AmpPainter.h"
 #include "ArtCommon.h"
-#include "SecretLayout.h"
+#include "SecretCells.h"
 
 namespace
 {

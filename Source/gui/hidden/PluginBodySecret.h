@@ -1,9 +1,10 @@
 #pragma once
 
+#include "gui/DragReadout.h"
 #include "gui/Filmstrip.h"
-#include "gui/PluginEditorSection.h"
+#include "gui/FilmstripPanel.h"
+#include "gui/hidden/SecretLayout.h"
 #include "gui/hidden/SecretSectionFilmstrip.h"
-#include "gui/labelLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,14 +15,13 @@ class VantorraCoilvoxAudioProcessor;
     tempo-synced speed knob share one place; the sync switch decides which one shows. The amplifier's
     logo plate is a button back to the cover scene (the editor installs that action).
     Message thread. */
-class PluginBodySecret : public OV::PluginEditorSection, private juce::Button::Listener
+class PluginBodySecret : public FilmstripPanel, private juce::Button::Listener
 {
 public:
     explicit PluginBodySecret (VantorraCoilvoxAudioProcessor& processor);
     ~PluginBodySecret() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
     void parentHierarchyChanged() override;
 
     /** Decodes the pictures; done when the body is first shown, since most sessions never show it and
@@ -34,16 +34,15 @@ public:
     static juce::String divisionText (double syncRate);
 
     /** Where the pilot lamp is drawn, in body units. */
-    static juce::Rectangle<int> lampBounds() { return { 728, 788, 105, 131 }; }
+    static juce::Rectangle<int> lampBounds() { return SecretLayout::lamp.to<juce::Rectangle<int>>(); }
 
-    static constexpr double width = 3000.0;
-    static constexpr double height = 2056.0;
+    static constexpr double width = SecretLayout::width;
+    static constexpr double height = SecretLayout::height;
 
-    juce::Label divisionLabel;
-    labelLookAndFeel divisionLookAndFeel;
+    DragReadout divisionLabel;
 
     // The controls' strips live in their look-and-feels; these are drawn by the section itself.
-    juce::Image background, lampStrip, returnHighlight;
+    juce::Image lampStrip, returnHighlight;
 
     SecretSectionFilmstrip ampSwitchLookAndFeel, cabinetSwitchLookAndFeel, syncSwitchLookAndFeel,
         tremoloSwitchLookAndFeel;
@@ -55,12 +54,11 @@ public:
     juce::ImageButton returnButton;
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
-    void setUpSwitch (juce::ToggleButton& button, SecretSectionFilmstrip& lookAndFeel, const char* parameterId);
-    void setUpKnob (juce::Slider& knob, Filmstrip& lookAndFeel, const char* parameterId);
-    void setUpDivisionReadout();
+    void setUpSwitch (juce::ToggleButton& button,
+                      SecretSectionFilmstrip& lookAndFeel,
+                      const char* parameterId,
+                      const PanelRect& cell);
+    void setUpKnob (juce::Slider& knob, Filmstrip& lookAndFeel, const char* parameterId, const PanelRect& cell);
 
     /** The switches mirror their parameters on the message thread whoever changed them (host,
         preset, mouse), so following the switches is how the lamp and the speed knobs follow "AMP"
@@ -68,9 +66,6 @@ private:
     void buttonClicked (juce::Button* button) override;
     void showSpeedKnobForSync();
 
-    VantorraCoilvoxAudioProcessor& processor;
-    std::vector<std::unique_ptr<SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<ButtonAttachment>> buttonAttachments;
     bool imagesLoaded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginBodySecret)

@@ -39,4 +39,4 @@ void PluginBodySecretScene::paint (juce::Graphics& g)
         g.drawImage (sceneImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
-void PluginBodySecretScene::resized() { enterButton.setBounds (1809, 731, 700, 779); }
+void PluginBodySecretScene::resized() { enterButton.setBounds (SecretLayout::sceneAmp.to<juce::Rectangle<int>>()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/PluginEditorSection.h"
+#include "gui/hidden/SecretLayout.h"
 
 /** The cover of the hidden section: a stage picture whose amplifier and cabinet light up under the
     pointer; clicking them enters the hidden body (the editor installs that action). Message thread. */
@@ -17,8 +18,8 @@ public:
     void loadImages();
     bool areImagesLoaded() const { return imagesLoaded; }
 
-    static constexpr double width = 3000.0;
-    static constexpr double height = 2056.0;
+    static constexpr double width = SecretLayout::width;
+    static constexpr double height = SecretLayout::height;
 
     juce::Image sceneImage, sceneHighlight;
     juce::ImageButton enterButton;

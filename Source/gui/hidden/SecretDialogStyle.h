@@ -1,12 +1,14 @@
 #pragma once
 
+#include "gui/Palette.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** What the hidden section's three dialogs share: their colours, their font, their icons and their
     rounded buttons. Message thread. */
 struct SecretDialogStyle
 {
-    static constexpr juce::uint32 cream = 0xfffaf3e3;
+    static constexpr juce::uint32 cream = Palette::cream;
     static constexpr juce::uint32 grey = 0xff9b9b9b;
     static constexpr juce::uint32 hoverGrey = 0x4c9b9b9b;
     static constexpr juce::uint32 errorRed = 0xff8c0f09;

@@ -25,7 +25,7 @@ SecretUnlockModal::SecretUnlockModal (OV::ModalBackdrop& b, const juce::String& 
     , chevronImage (ImageStore::get ("chevronImage"))
     , passPhrase (phrase)
 {
-    const juce::Colour cream (SecretDialogStyle::cream), clear (0x00000000);
+    const juce::Colour cream (SecretDialogStyle::cream), clear (Palette::transparent);
     answerBox.setPasswordCharacter (bullet);
     answerBox.setColour (juce::TextEditor::textColourId, cream);
     answerBox.setColour (juce::TextEditor::highlightedTextColourId, cream);

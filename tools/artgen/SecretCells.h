@@ -1,35 +1,37 @@
 #pragma once
 
+#include "gui/hidden/SecretLayout.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-/** Where the hidden section's editor puts each picture, in body units of its 3000 x 2056 sections.
-    The painters draw the amplifier around these cells, the preview and the check read them back. */
+/** The hidden section's cells from the editor's own layout table, as rectangles for the painters:
+    they draw the amplifier around these cells, the preview and the check read them back. */
 namespace secret
 {
 using Cell = juce::Rectangle<int>;
 
-constexpr int bodyWidth = 3000, bodyHeight = 2055;
+constexpr int bodyWidth = SecretLayout::width, bodyHeight = SecretLayout::height;
 
-const Cell ampSwitch{ 499, 742, 126, 282 };
-const Cell cabSwitch{ 625, 743, 127, 274 };
-const Cell lamp{ 728, 788, 105, 131 };
-const Cell gain{ 830, 724, 194, 246 };
-const Cell master{ 1011, 724, 231, 246 };
-const Cell syncSwitch{ 1284, 718, 128, 288 };
-const Cell speed{ 1354, 710, 241, 285 };
-const Cell depth{ 1575, 782, 207, 213 };
-const Cell tremoloSwitch{ 1785, 749, 116, 246 };
-const Cell low{ 1953, 745, 150, 197 };
-const Cell mid{ 2096, 745, 147, 197 };
-const Cell top{ 2234, 745, 199, 197 };
-const Cell logoPlate{ 2264, 442, 231, 189 };
+const Cell ampSwitch = SecretLayout::ampSwitch.to<Cell>();
+const Cell cabSwitch = SecretLayout::cabinetSwitch.to<Cell>();
+const Cell lamp = SecretLayout::lamp.to<Cell>();
+const Cell gain = SecretLayout::gain.to<Cell>();
+const Cell master = SecretLayout::master.to<Cell>();
+const Cell syncSwitch = SecretLayout::syncSwitch.to<Cell>();
+const Cell speed = SecretLayout::speed.to<Cell>();
+const Cell depth = SecretLayout::depth.to<Cell>();
+const Cell tremoloSwitch = SecretLayout::tremoloSwitch.to<Cell>();
+const Cell low = SecretLayout::low.to<Cell>();
+const Cell mid = SecretLayout::mid.to<Cell>();
+const Cell top = SecretLayout::top.to<Cell>();
+const Cell logoPlate = SecretLayout::logoPlate.to<Cell>();
 
 /** The note-value read-out that appears beside the sync switch while the synced speed is dragged:
     the panel stays plain there. */
-const Cell divisionLabel{ 1412, 1006, 150, 60 };
+const Cell divisionLabel = SecretLayout::divisionReadout.to<Cell>();
 
 /** The amplifier and cabinet of the cover scene: the button that lights them up. */
-const Cell sceneAmp{ 1809, 731, 700, 779 };
+const Cell sceneAmp = SecretLayout::sceneAmp.to<Cell>();
 
 /** One knob or switch of the body: its cell, picture role, printed name, and the x of its centre
     (knobs) or pivot (switches), placed so that neighbouring dials keep clear of each other. */
