@@ -7,10 +7,7 @@
 
 namespace
 {
-const juce::Identifier guiStateKey ("GUI_STATE");
-const juce::Identifier presetInfoType ("previousPresetInfo");
-const juce::Identifier presetFilePathKey ("PRES_FILE_PATH");
-const juce::Identifier presetChangedKey ("PRES_CHANGED");
+const juce::Identifier guiStateKey (StateChunk::viewKey);
 
 /** The last "PARAM" element (any letter case) with the ID, as the preset check reads it; every other
     child with the ID is removed. The framework would follow the first child with the ID whatever its
@@ -56,6 +53,7 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , engine (*this)
     , parameters (*this, nullptr, "params", createParameterLayout())
+    , presetModel (*this, OV::settingsFolder())
 {
     settings.setStorageParameters (settingsOptions());
 
@@ -316,13 +314,10 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
     if (parameters.state.hasProperty (guiStateKey))
         editorState.setView (viewFromStoredNumber ((int) parameters.state.getProperty (guiStateKey)));
 
-    const auto presetInfo = parameters.state.getChildWithName (presetInfoType);
-
-    if (presetInfo.isValid())
-    {
-        editorState.setPresetFilePath (presetInfo.getProperty (presetFilePathKey, juce::String()).toString());
-        editorState.setPresetChanged ((bool) presetInfo.getProperty (presetChangedKey, false));
-    }
+    // A chunk without preset info keeps the current preset, and its moves count as changes of it.
+    if (const auto presetInfo = parameters.state.getChildWithName (StateChunk::presetInfoType); presetInfo.isValid())
+        presetModel.restoreIdentity (presetInfo.getProperty (StateChunk::presetFilePathKey, juce::String()).toString(),
+                                     (bool) presetInfo.getProperty (StateChunk::presetChangedKey, false));
 }
 
 //==============================================================================
