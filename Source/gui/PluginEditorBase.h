@@ -22,7 +22,7 @@ namespace OV
     limited to 945..2100 pixels and to the display, and is remembered in the user settings.
     Message thread. */
 template <typename Processor>
-class PluginEditorBase : public juce::AudioProcessorEditor, public juce::ActionListener
+class PluginEditorBase : public juce::AudioProcessorEditor
 {
 public:
     /** Width and height in pixels. */
@@ -58,7 +58,7 @@ public:
         lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff111111));
         lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
 
-        header = std::make_unique<PluginEditorHeader> (p, settingsFolderPath, this);
+        header = std::make_unique<PluginEditorHeader> (p, settingsFolderPath);
         addSection (*header);
         footer = std::make_unique<PluginEditorFooter> (p);
         addSection (*footer);
@@ -331,8 +331,6 @@ public:
 
         layoutSections (size.x, size.y);
     }
-
-    void actionListenerCallback (const juce::String&) override {}
 
     /** The update check runs once the editor is on screen in a window (a host or the Standalone app
         shows it): an editor that is only built, as the LV2 data generator, tests and benchmarks do,

@@ -14,11 +14,9 @@ namespace
     }
 } // namespace
 
-PluginEditorHeader::PluginEditorHeader (VantorraCoilvoxAudioProcessor& p,
-                                        const juce::File& settingsFolder,
-                                        juce::ActionListener* presetListener)
+PluginEditorHeader::PluginEditorHeader (VantorraCoilvoxAudioProcessor& p, const juce::File& settingsFolder)
     : PluginEditorSection (width, height)
-    , presetManager (p, settingsFolder, presetListener)
+    , presetBar (p, settingsFolder)
     , processor (p)
 {
     const auto logo = ImageStore::get ("logoImage");
@@ -45,7 +43,7 @@ PluginEditorHeader::PluginEditorHeader (VantorraCoilvoxAudioProcessor& p,
     secretButton.button.setTitle ("Hidden section");
     addChildComponent (secretButton);
 
-    addAndMakeVisible (presetManager);
+    addAndMakeVisible (presetBar);
 
     const auto view = processor.getEditorState().getView();
     viewButton.button.setToggleState (view == View::advanced, juce::dontSendNotification);
@@ -64,9 +62,9 @@ void PluginEditorHeader::resized()
     // The preset bar is centred in the band whatever the buttons beside it do.
     const auto barAspect = aspectOf (ImageStore::get ("presetBarBackground"), 750.0 / 74.0);
     const int barW = (int) (barAspect * rowH);
-    presetManager.presetCentre = { free / 2 + 48, rowH / 2 + 24 };
-    presetManager.presetRowHeight = rowH;
-    presetManager.setBounds (free / 2 + 48 - barW / 2, 24, barW, rowH);
+    presetBar.presetCentre = { free / 2 + 48, rowH / 2 + 24 };
+    presetBar.presetRowHeight = rowH;
+    presetBar.setBounds (free / 2 + 48 - barW / 2, 24, barW, rowH);
 
     const int lw = juce::jmin (free, (int) ((rowH + 4) * aspectOf (ImageStore::get ("logoImage"), 323.0 / 75.0)));
     logoButton.setBounds (48, 26, lw, rowH + 4);

@@ -2,7 +2,7 @@
 
 #include "gui/FadeImageButton.h"
 #include "gui/PluginEditorSection.h"
-#include "presets/PresetManager.h"
+#include "gui/PresetBar.h"
 
 class VantorraCoilvoxAudioProcessor;
 
@@ -13,9 +13,7 @@ namespace OV
 class PluginEditorHeader : public PluginEditorSection
 {
 public:
-    PluginEditorHeader (VantorraCoilvoxAudioProcessor& processor,
-                        const juce::File& settingsFolder,
-                        juce::ActionListener* presetListener);
+    PluginEditorHeader (VantorraCoilvoxAudioProcessor& processor, const juce::File& settingsFolder);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -25,7 +23,7 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff222222;
 
     FadeImageButton logoButton, updateBadge, viewButton, secretButton;
-    PresetManager presetManager;
+    PresetBar presetBar;
 
 private:
     VantorraCoilvoxAudioProcessor& processor;

@@ -6,10 +6,6 @@
 
 namespace
 {
-const juce::Identifier presetInfoType ("previousPresetInfo");
-const juce::Identifier presetFilePathKey ("PRES_FILE_PATH");
-const juce::Identifier presetChangedKey ("PRES_CHANGED");
-
 /** Starts unpacking the pictures of the view about to open before anything else is built, so that the
     background threads have them ready, or nearly, when the bodies ask. */
 VantorraCoilvoxAudioProcessor& prefetchImagesFor (VantorraCoilvoxAudioProcessor& p)
@@ -40,8 +36,6 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
 
     aboutModal.titleText = juce::String ("Vantorra Coilvox Version ") + currentVersion;
     aboutModal.creditText = "Designed and built by Orvalen";
-
-    processor.parameters.state.addListener (this);
 
     // Only the pass phrase exactly as it was stored unlocks; the file is the one proof of an unlock.
     const auto stored =
@@ -97,20 +91,18 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
             break;
     }
 
-    auto& presetManager = header->presetManager;
-
     header->viewButton.setVisible (true);
     header->resized();
     header->viewButton.button.onClick = [this] { viewButtonClicked(); };
 
     header->secretButton.setVisible (secretButtonShown);
     header->resized();
-    presetManager.hiddenSectionUnlocked = secretUnlocked;
+    processor.getPresetModel().setHiddenSectionUnlocked (secretUnlocked);
     header->secretButton.button.setToggleable (secretUnlocked);
     header->secretButton.button.setClickingTogglesState (secretUnlocked);
     header->secretButton.button.onClick = [this] { secretButtonClicked(); };
 
-    presetManager.presetSecretFeatureBlockedCallback = [this] { showModal (*presetBlockedModal); };
+    header->presetBar.onHiddenSectionRefused = [this] { showModal (*presetBlockedModal); };
 
     // The status line changes only when a body or the oversampling box reports the pointer or a value.
     for (FilmstripPanel* body :
@@ -122,32 +114,13 @@ VantorraCoilvoxAudioProcessorEditor::VantorraCoilvoxAudioProcessorEditor (Vantor
     secretScene->enterButton.onClick = [this] { enterSecretBody(); };
     secretBody->returnButton.onClick = [this] { returnToSecretScene(); };
 
-    // Parameters moved while no editor was open make the shown preset a changed one.
-    if (! editorState.isPresetChanged() && editorState.getStateSnapshot().getSize() > 0)
-    {
-        juce::MemoryBlock current;
-        processor.getStateInformation (current);
-        editorState.setPresetChanged (current != editorState.getStateSnapshot());
-    }
-
-    presetManager.restoredChanged = editorState.isPresetChanged();
-    presetManager.changed = editorState.isPresetChanged();
-    presetManager.setCurrentPreset (juce::File (editorState.getPresetFilePath()), false);
-
     startTimer (timerIntervalMs);
 }
 
 VantorraCoilvoxAudioProcessorEditor::~VantorraCoilvoxAudioProcessorEditor()
 {
-    juce::MemoryBlock snapshot;
-    processor.getStateInformation (snapshot);
-    editorState.setStateSnapshot (std::move (snapshot));
-    editorState.setPresetFilePath (header->presetManager.currentPresetPath);
-    editorState.setPresetChanged (header->presetManager.changed);
-    processor.parameters.state.removeListener (this);
+    header->presetBar.onHiddenSectionRefused = nullptr;
     processor.editorClosed();
-
-    header->presetManager.presetSecretFeatureBlockedCallback = [] {};
 
     stopTimer();
     sections.clear();
@@ -189,52 +162,6 @@ void VantorraCoilvoxAudioProcessorEditor::updateStatusLine()
     const auto text =
         StatusText::lineFor (footer->oversamplingBox.isMouseOver (false), *simpleBody, *advancedBody, *secretBody);
     footer->statusLabel.setText (text, juce::dontSendNotification);
-}
-
-void VantorraCoilvoxAudioProcessorEditor::actionListenerCallback (const juce::String& message)
-{
-    if (message != "PRESET")
-        return;
-
-    const auto& presetManager = header->presetManager;
-    editorState.setPresetFilePath (presetManager.currentPresetPath);
-    editorState.setPresetChanged (presetManager.changed);
-
-    auto info = processor.parameters.state.getOrCreateChildWithName (presetInfoType, nullptr);
-    info.setProperty (presetFilePathKey, editorState.getPresetFilePath(), nullptr);
-    info.setProperty (presetChangedKey, editorState.isPresetChanged(), nullptr);
-}
-
-void VantorraCoilvoxAudioProcessorEditor::valueTreeRedirected (juce::ValueTree& newTree)
-{
-    const auto info = newTree.getChildWithName (presetInfoType);
-
-    if (! info.isValid())
-        return;
-
-    // The framework pushes the restored values to the parameters only after this call (its listener
-    // comes later), and each push reads as a change of the preset. Shown from the message queue, the
-    // identity comes after those notifications are queued, and its re-arm drops them. A preset the bar
-    // shows meanwhile wins: the preset bar's own load restores a chunk too, then names its file.
-    const auto path = info.getProperty (presetFilePathKey, "").toString();
-    const bool changed = info.getProperty (presetChangedKey, false);
-    const auto shownBefore = header->presetManager.presetsShown;
-    juce::MessageManager::callAsync (
-        [safe = juce::Component::SafePointer<VantorraCoilvoxAudioProcessorEditor> (this), path, changed, shownBefore]
-        {
-            if (safe != nullptr && safe->header->presetManager.presetsShown == shownBefore)
-                safe->showRestoredPreset (path, changed);
-        });
-}
-
-void VantorraCoilvoxAudioProcessorEditor::showRestoredPreset (const juce::String& path, bool changed)
-{
-    auto& presetManager = header->presetManager;
-    // Also where no preset file is named, which sets no preset and so would not re-arm.
-    presetManager.processorListener.rearm();
-    presetManager.restoredChanged = changed;
-    presetManager.changed = changed;
-    presetManager.setCurrentPreset (juce::File (path), false);
 }
 
 void VantorraCoilvoxAudioProcessorEditor::viewButtonClicked()
@@ -333,7 +260,7 @@ void VantorraCoilvoxAudioProcessorEditor::unlock()
 {
     unlockedModal->close();
     secretUnlocked = true;
-    header->presetManager.hiddenSectionUnlocked = true;
+    processor.getPresetModel().setHiddenSectionUnlocked (true);
 
     auto& button = header->secretButton.button;
     button.setToggleable (true);

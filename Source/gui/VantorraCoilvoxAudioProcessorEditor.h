@@ -15,11 +15,9 @@
     view, the simple view with the advanced panel, and, once the hidden section is unlocked, the hidden
     amplifier body and its cover scene (see View). The hidden section unlocks with a pass phrase,
     remembered in "Section.ov" of the settings folder for every later editor. Keeps the view in the
-    processor's EditorFacingState, and hands the preset identity and a state snapshot back to it when
-    it closes. Message thread. */
+    processor's EditorFacingState; the preset bar shows the processor's PresetModel. Message thread. */
 class VantorraCoilvoxAudioProcessorEditor : public OV::PluginEditorBase<VantorraCoilvoxAudioProcessor>,
-                                            public juce::Timer,
-                                            private juce::ValueTree::Listener
+                                            public juce::Timer
 {
 public:
     /** The version document's address can be replaced, e.g. by a local server in tests. */
@@ -32,7 +30,6 @@ public:
 
     /** Shows in the footer what the pointer is over now; called on hover and value changes. */
     void updateStatusLine();
-    void actionListenerCallback (const juce::String& message) override;
 
     /** The ADVANCED button's action, after the button has flipped its own state. */
     void viewButtonClicked();
@@ -59,7 +56,7 @@ public:
     std::unique_ptr<PluginBodySecret> secretBody;
     std::unique_ptr<PluginBodySecretScene> secretScene;
 
-    /** The processor's view, preset identity and snapshot: the editor reaches them only through this. */
+    /** The processor's view: the editor reaches it only through this. */
     EditorFacingState& editorState = processor.getEditorState();
 
     bool showSceneFirst = true;
@@ -77,11 +74,6 @@ private:
     void openHints();
 
     void showModal (OV::Modal& modal);
-
-    void valueTreeRedirected (juce::ValueTree& newTree) override;
-
-    /** A restored state's preset identity in the preset bar, exactly as stored. */
-    void showRestoredPreset (const juce::String& path, bool changed);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorraCoilvoxAudioProcessorEditor)
 };

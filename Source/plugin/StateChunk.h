@@ -11,6 +11,14 @@
 class StateChunk
 {
 public:
+    /** The names the chunk gives what is not a parameter: the editor's view as an attribute of the
+        root, and the preset the preset bar names as a child element with its path and changed mark.
+        Saved projects and preset files carry them, so they never change. */
+    static constexpr const char* viewKey = "GUI_STATE";
+    static constexpr const char* presetInfoType = "previousPresetInfo";
+    static constexpr const char* presetFilePathKey = "PRES_FILE_PATH";
+    static constexpr const char* presetChangedKey = "PRES_CHANGED";
+
     /** Far beyond what our chunks hold (two levels), far below what any stack survives. */
     static constexpr int maximumDepth = 32;
 

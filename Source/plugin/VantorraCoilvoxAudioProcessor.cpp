@@ -7,10 +7,7 @@
 
 namespace
 {
-const juce::Identifier guiStateKey ("GUI_STATE");
-const juce::Identifier presetInfoType ("previousPresetInfo");
-const juce::Identifier presetFilePathKey ("PRES_FILE_PATH");
-const juce::Identifier presetChangedKey ("PRES_CHANGED");
+const juce::Identifier guiStateKey (StateChunk::viewKey);
 
 /** The last "PARAM" element (any letter case) with the ID, as the preset check reads it; every other
     child with the ID is removed. The framework would follow the first child with the ID whatever its
@@ -55,6 +52,7 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "params", createParameterLayout())
+    , presetModel (*this, OV::settingsFolder())
 {
     settings.setStorageParameters (settingsOptions());
 
@@ -323,13 +321,10 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
     if (parameters.state.hasProperty (guiStateKey))
         editorState.setView (viewFromStoredNumber ((int) parameters.state.getProperty (guiStateKey)));
 
-    const auto presetInfo = parameters.state.getChildWithName (presetInfoType);
-
-    if (presetInfo.isValid())
-    {
-        editorState.setPresetFilePath (presetInfo.getProperty (presetFilePathKey, juce::String()).toString());
-        editorState.setPresetChanged ((bool) presetInfo.getProperty (presetChangedKey, false));
-    }
+    // A chunk without preset info keeps the current preset, and its moves count as changes of it.
+    if (const auto presetInfo = parameters.state.getChildWithName (StateChunk::presetInfoType); presetInfo.isValid())
+        presetModel.restoreIdentity (presetInfo.getProperty (StateChunk::presetFilePathKey, juce::String()).toString(),
+                                     (bool) presetInfo.getProperty (StateChunk::presetChangedKey, false));
 }
 
 //==============================================================================
@@ -344,9 +339,10 @@ juce::AudioProcessorEditor* VantorraCoilvoxAudioProcessor::createEditor()
 void VantorraCoilvoxAudioProcessor::setTreeTimerRunning (bool shouldRun) noexcept
 {
     // The parameter tree copies parameter values into its state tree on a timer of its own (a private
-    // base of the framework's class), at rest twice a second for every instance. Between saves only an
-    // open editor listens to that tree, and copyState() makes the same copy whenever the state is
-    // saved, so the timer runs only while an editor is open: an instance without one never wakes up.
+    // base of the framework's class), at rest twice a second for every instance. Nothing reads those
+    // values from the tree between saves but what an editor may attach to it, and copyState() makes
+    // the same copy whenever the state is saved, so the timer runs only while an editor is open: an
+    // instance without one never wakes up.
     auto& treeTimer = (juce::Timer&) parameters;
 
     if (! shouldRun)

@@ -3,6 +3,7 @@
 #include "engine/Coilvox.h"
 #include "plugin/EditorFacingState.h"
 #include "plugin/MessageThreadPark.h"
+#include "presets/PresetModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -65,9 +66,13 @@ public:
     /** The delay of the bypassed signal in samples (equal to the reported latency up to its capacity). */
     int getBypassDelaySamples() const noexcept { return bypassDelaySamples; }
 
-    /** The view, preset identity and snapshot kept for the editor; see EditorFacingState for threads. */
+    /** The view kept for the editor; see EditorFacingState for threads. */
     EditorFacingState& getEditorState() noexcept { return editorState; }
     const EditorFacingState& getEditorState() const noexcept { return editorState; }
+
+    /** The current preset, its changed mark, favourites and the preset tree; see PresetModel for threads. */
+    OV::PresetModel& getPresetModel() noexcept { return presetModel; }
+    const OV::PresetModel& getPresetModel() const noexcept { return presetModel; }
 
     //==============================================================================
     Coilvox engine;
@@ -95,6 +100,7 @@ private:
     std::atomic<int> reportedLatency{ 0 };
 
     EditorFacingState editorState;
+    OV::PresetModel presetModel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VantorraCoilvoxAudioProcessor)
 };

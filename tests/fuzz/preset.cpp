@@ -1,17 +1,19 @@
-// An arbitrary preset file loaded through the preset bar's load path.
+// An arbitrary preset file loaded through the preset model's load path.
 #include "FuzzSupport.h"
 
 #include "plugin/ParameterIds.h"
 #include "plugin/VantorraCoilvoxAudioProcessor.h"
 #include "presets/PresetFiles.h"
-#include "presets/PresetManager.h"
+#include "presets/PresetModel.h"
 
 namespace
 {
-struct Fixture
+struct Fixture : private OV::PresetModel::Listener
 {
     Fixture()
     {
+        model.addListener (this);
+        model.setSettingsFolder (settings);
         processor.setRateAndBufferSizeDetails (48000.0, 64);
         processor.prepareToPlay (48000.0, 64);
 
@@ -20,16 +22,20 @@ struct Fixture
         known.getParentDirectory().createDirectory();
         known.replaceWithData (chunk.getData(), chunk.getSize());
 
-        manager.showMessage = [this] (const juce::String&, const juce::String&) { ++refusals; };
-        manager.presetSecretFeatureBlockedCallback = [this] { ++refusals; };
-        manager.loadPreset (known);
+        model.loadPreset (known);
     }
+
+    ~Fixture() override { model.removeListener (this); }
+
+    void presetModelChanged() override {}
+    void presetRefusedForHiddenSection() override { ++refusals; }
+    void presetProblem (const juce::String&, const juce::String&) override { ++refusals; }
 
     VantorraCoilvoxAudioProcessor processor;
     juce::File settings = fuzzsupport::scratchFolder ("preset");
     juce::File known = OV::PresetFiles::presetsFolder (settings).getChildFile ("User/Known.preset");
     juce::File fuzzed = OV::PresetFiles::presetsFolder (settings).getChildFile ("User/Fuzzed.preset");
-    OV::PresetManager manager{ processor, settings, nullptr };
+    OV::PresetModel& model = processor.getPresetModel();
     int refusals = 0;
 };
 } // namespace
@@ -42,18 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     f.fuzzed.replaceWithData (data, size);
 
     // Either way round for the hidden section, so both of its answers are explored.
-    f.manager.hiddenSectionUnlocked = (size % 2) == 0;
+    f.model.setHiddenSectionUnlocked ((size % 2) == 0);
 
     const auto filesBefore = fuzzsupport::snapshotFiles (f.settings);
     const auto parametersBefore = fuzzsupport::parameterValues (f.processor);
-    const auto presetBefore = f.manager.currentPresetPath;
-    const auto labelBefore = f.manager.getLabelText();
+    const auto presetBefore = f.model.getPresetFilePath();
+    const auto changedBefore = f.model.isChanged();
     const auto viewBefore = f.processor.getEditorState().getView();
     const int refusalsBefore = f.refusals;
     auto* amp = f.processor.parameters.getParameter (ParameterIds::amp);
     const auto ampBefore = amp->getValue();
 
-    f.manager.loadPreset (f.fuzzed);
+    f.model.loadPreset (f.fuzzed);
     fuzzsupport::pumpMessages();
 
     fuzzsupport::check (fuzzsupport::snapshotFiles (f.settings) == filesBefore, "loading a preset changed a file");
@@ -63,18 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (f.refusals != refusalsBefore)
     {
         fuzzsupport::checkParametersUnchanged (f.processor, parametersBefore, "a refused preset changed a parameter");
-        fuzzsupport::check (f.manager.currentPresetPath == presetBefore && f.manager.getLabelText() == labelBefore,
+        fuzzsupport::check (f.model.getPresetFilePath() == presetBefore && f.model.isChanged() == changedBefore,
                             "a refused preset changed the current preset");
         return 0;
     }
 
-    fuzzsupport::check (f.manager.currentPresetPath == f.fuzzed.getFullPathName(),
+    fuzzsupport::check (f.model.getPresetFilePath() == f.fuzzed.getFullPathName(),
                         "a loaded preset did not become the current one");
     fuzzsupport::check (fuzzsupport::parametersInRange (f.processor), "a loaded preset put a parameter out of range");
-    fuzzsupport::check (f.manager.hiddenSectionUnlocked || amp->getValue() == ampBefore,
+    fuzzsupport::check (f.model.isHiddenSectionUnlocked() || amp->getValue() == ampBefore,
                         "a preset switched the amplifier on while the hidden section is locked");
 
-    f.manager.loadPreset (f.known);
+    f.model.loadPreset (f.known);
     fuzzsupport::pumpMessages();
     return 0;
 }

@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& processor = f.processor;
     const auto parametersBefore = fuzzsupport::parameterValues (processor);
     const auto guiStateBefore = processor.getEditorState().getView();
-    const auto presetPathBefore = processor.getEditorState().getPresetFilePath();
-    const auto presetChangedBefore = processor.getEditorState().isPresetChanged();
+    const auto presetPathBefore = processor.getPresetModel().getPresetFilePath();
+    const auto presetChangedBefore = processor.getPresetModel().isChanged();
 
     const bool accepted = OV::PresetFiles::isValidStateChunk (juce::MemoryBlock (data, size),
                                                               processor.parameters.state.getType().toString());
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     {
         fuzzsupport::checkParametersUnchanged (processor, parametersBefore, "a refused chunk changed a parameter");
         fuzzsupport::check (processor.getEditorState().getView() == guiStateBefore
-                                && processor.getEditorState().getPresetFilePath() == presetPathBefore
-                                && processor.getEditorState().isPresetChanged() == presetChangedBefore,
+                                && processor.getPresetModel().getPresetFilePath() == presetPathBefore
+                                && processor.getPresetModel().isChanged() == presetChangedBefore,
                             "a refused chunk changed the stored view or preset");
         return 0;
     }
@@ -82,8 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Back to the defaults, so every input starts from the same processor.
     processor.setStateInformation (f.defaults.getData(), (int) f.defaults.getSize());
     processor.getEditorState().setView (guiStateBefore);
-    processor.getEditorState().setPresetFilePath (presetPathBefore);
-    processor.getEditorState().setPresetChanged (presetChangedBefore);
+    processor.getPresetModel().restoreIdentity (presetPathBefore, presetChangedBefore);
     fuzzsupport::pumpMessages();
     return 0;
 }

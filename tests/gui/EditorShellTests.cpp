@@ -171,11 +171,11 @@ TEST_F (EditorFixture, HeaderAndFooterLayoutAtBaseSize)
 {
     auto& e = openEditor();
     auto& h = *e.header;
-    EXPECT_EQ (bounds (h.presetManager), juce::Rectangle<int> (1453, 24, 1094, 108));
+    EXPECT_EQ (bounds (h.presetBar), juce::Rectangle<int> (1453, 24, 1094, 108));
     EXPECT_EQ (bounds (h.logoButton), juce::Rectangle<int> (48, 26, 482, 112));
     EXPECT_EQ (bounds (h.viewButton), juce::Rectangle<int> (3425, 24, 527, 108));
-    EXPECT_EQ (h.presetManager.presetCentre, juce::Point<int> (2000, 78));
-    EXPECT_EQ (h.presetManager.presetRowHeight, 108);
+    EXPECT_EQ (h.presetBar.presetCentre, juce::Point<int> (2000, 78));
+    EXPECT_EQ (h.presetBar.presetRowHeight, 108);
 
     h.updateBadge.setVisible (true);
     h.secretButton.setVisible (true);
@@ -293,7 +293,7 @@ TEST_F (EditorFixture, OversamplingBoxShowsAndWritesTheParameter)
     EXPECT_EQ (plain (ParameterIds::oversampling), 2.0f);
 }
 
-TEST_F (EditorFixture, PresetIdentityAndSnapshotGoBackToTheProcessor)
+TEST_F (EditorFixture, PresetIdentityAndMarkSurviveClosingAndReopeningWithNoHandBack)
 {
     TemporaryFolder presets;
     auto file = presets / "Mine.preset";
@@ -301,27 +301,36 @@ TEST_F (EditorFixture, PresetIdentityAndSnapshotGoBackToTheProcessor)
     processor.getStateInformation (chunk);
     file.replaceWithData (chunk.getData(), chunk.getSize());
 
+    auto& model = processor.getPresetModel();
     auto& e = openEditor();
-    e.header->presetManager.loadPreset (file);
+    model.loadPreset (file);
     pumpMessages();
-    EXPECT_EQ (processor.getEditorState().getPresetFilePath(), file.getFullPathName());
+    EXPECT_EQ (e.header->presetBar.getLabelText(), "Mine");
     const auto info = processor.parameters.state.getChildWithName ("previousPresetInfo");
     ASSERT_TRUE (info.isValid());
     EXPECT_EQ (info.getProperty ("PRES_FILE_PATH").toString(), file.getFullPathName());
     EXPECT_FALSE ((bool) info.getProperty ("PRES_CHANGED"));
 
+    // Closing hands nothing back: the model is the processor's and stays as it was.
     editor.reset();
-    juce::MemoryBlock current;
-    processor.getStateInformation (current);
-    EXPECT_EQ (processor.getEditorState().getStateSnapshot(), current);
-    EXPECT_FALSE (processor.getEditorState().isPresetChanged());
+    EXPECT_EQ (model.getPresetFilePath(), file.getFullPathName());
+    EXPECT_FALSE (model.isChanged());
 
-    // A parameter moved while the editor was closed marks the preset as changed at the next opening.
+    // A parameter moved while the editor was closed marks the preset at once, in the state too.
     setPlain (ParameterIds::mix, 40.0f);
+    pumpMessages();
+    EXPECT_TRUE (model.isChanged());
+    EXPECT_TRUE (
+        (bool) processor.parameters.state.getChildWithName ("previousPresetInfo").getProperty ("PRES_CHANGED"));
+
     auto& reopened = openEditor();
-    EXPECT_TRUE (processor.getEditorState().isPresetChanged());
-    EXPECT_TRUE (reopened.header->presetManager.changed);
-    EXPECT_EQ (reopened.header->presetManager.currentPresetPath, file.getFullPathName());
+    EXPECT_EQ (reopened.header->presetBar.getLabelText(), "Mine *");
+    EXPECT_EQ (model.getPresetFilePath(), file.getFullPathName());
+
+    // And the other way round: a load in one editor is what the next one shows.
+    model.loadPreset (file);
+    editor.reset();
+    EXPECT_EQ (openEditor().header->presetBar.getLabelText(), "Mine");
 }
 
 TEST_F (EditorFixture, RestoredStateTreeGivesThePresetBarItsPreset)
@@ -339,8 +348,9 @@ TEST_F (EditorFixture, RestoredStateTreeGivesThePresetBarItsPreset)
     processor.parameters.replaceState (state);
     pumpMessages();
 
-    EXPECT_EQ (e.header->presetManager.currentPresetPath, file.getFullPathName());
-    EXPECT_TRUE (e.header->presetManager.changed);
+    EXPECT_EQ (processor.getPresetModel().getPresetFilePath(), file.getFullPathName());
+    EXPECT_TRUE (processor.getPresetModel().isChanged());
+    EXPECT_EQ (e.header->presetBar.getLabelText(), "Restored *");
 }
 
 TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPresetAndFlag)
@@ -370,17 +380,17 @@ TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPrese
         editor.reset();
         setPlain (ParameterIds::mix, 80.0f);
         auto& e = openEditor();
-        auto& bar = e.header->presetManager;
+        auto& bar = e.header->presetBar;
+        auto& model = processor.getPresetModel();
         pumpMessages();
 
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
         pumpMessages();
 
         EXPECT_EQ (plain (ParameterIds::mix), 35.0f);
-        EXPECT_EQ (bar.currentPresetPath, file.getFullPathName());
-        EXPECT_EQ (bar.changed, storedChanged);
+        EXPECT_EQ (model.getPresetFilePath(), file.getFullPathName());
+        EXPECT_EQ (model.isChanged(), storedChanged);
         EXPECT_EQ (bar.getLabelText(), storedChanged ? "Restored *" : "Restored");
-        EXPECT_EQ (processor.getEditorState().isPresetChanged(), storedChanged);
 
         // Saved back by the host exactly as restored.
         juce::MemoryBlock again;
@@ -394,17 +404,17 @@ TEST_F (EditorFixture, AHostRestoreWithTheEditorOpenShowsExactlyTheRestoredPrese
         // The tracker is armed again: the user's next move marks the preset.
         setPlain (ParameterIds::mix, 20.0f);
         pumpMessages();
-        EXPECT_TRUE (bar.changed);
+        EXPECT_TRUE (model.isChanged());
         EXPECT_EQ (bar.getLabelText(), "Restored *");
 
         // The preset bar's own load restores the same chunk, with the identity it was saved with, and
         // then names the loaded file: that one stays, unchanged.
         const auto copy = presets / "Loaded.preset";
         copy.replaceWithData (chunk.getData(), chunk.getSize());
-        bar.loadPreset (copy);
+        model.loadPreset (copy);
         pumpMessages();
-        EXPECT_EQ (bar.currentPresetPath, copy.getFullPathName());
-        EXPECT_FALSE (bar.changed);
+        EXPECT_EQ (model.getPresetFilePath(), copy.getFullPathName());
+        EXPECT_FALSE (model.isChanged());
         EXPECT_EQ (bar.getLabelText(), "Loaded");
     }
 }

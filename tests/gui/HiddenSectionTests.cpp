@@ -225,7 +225,7 @@ TEST_F (HiddenSection, CorrectAnswerIsStoredAndReadBackExactly)
         EXPECT_EQ (e.secretButtonShown, unlocked);
         EXPECT_EQ (e.header->secretButton.isVisible(), unlocked);
         EXPECT_EQ (e.header->secretButton.button.getClickingTogglesState(), unlocked);
-        EXPECT_EQ (e.header->presetManager.hiddenSectionUnlocked, unlocked);
+        EXPECT_EQ (processor.getPresetModel().isHiddenSectionUnlocked(), unlocked);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F (HiddenSection, ClosingTheConfirmationLeavesThisEditorLocked)
     EXPECT_FALSE (e.modalBackdrop.isVisible());
     EXPECT_FALSE (e.secretUnlocked);
     EXPECT_FALSE (processor.hiddenUnlocked.load());
-    EXPECT_FALSE (e.header->presetManager.hiddenSectionUnlocked);
+    EXPECT_FALSE (processor.getPresetModel().isHiddenSectionUnlocked());
 
     // Still a plain button: a click asks again and toggles nothing.
     e.unlockModal->answerBox.clear();
@@ -287,7 +287,7 @@ TEST_F (HiddenSection, UnlockOpensTheCoverSceneOnce)
 
     EXPECT_TRUE (e.secretUnlocked);
     EXPECT_TRUE (processor.hiddenUnlocked.load());
-    EXPECT_TRUE (e.header->presetManager.hiddenSectionUnlocked);
+    EXPECT_TRUE (processor.getPresetModel().isHiddenSectionUnlocked());
     EXPECT_FALSE (confirm.isVisible());
     EXPECT_FALSE (e.modalBackdrop.isVisible());
     EXPECT_TRUE (e.header->secretButton.button.getToggleState());
@@ -381,10 +381,10 @@ TEST_F (HiddenSection, AmpPresetWaitsForTheUnlock)
     juce::Array<juce::URL> opened;
     e.openWebPage = [&opened] (const juce::URL& url) { opened.add (url); };
 
-    e.header->presetManager.loadPreset (file);
+    processor.getPresetModel().loadPreset (file);
     pumpMessages();
     EXPECT_EQ (plain (ParameterIds::amp), 0.0f);
-    EXPECT_NE (e.header->presetManager.currentPresetPath, file.getFullPathName());
+    EXPECT_NE (processor.getPresetModel().getPresetFilePath(), file.getFullPathName());
     auto& blocked = *e.presetBlockedModal;
     ASSERT_TRUE (blocked.isVisible());
     EXPECT_TRUE (e.modalBackdrop.isVisible());
@@ -401,7 +401,7 @@ TEST_F (HiddenSection, AmpPresetWaitsForTheUnlock)
     EXPECT_FALSE (e.modalBackdrop.isVisible());
 
     // The return key does the same.
-    e.header->presetManager.loadPreset (file);
+    processor.getPresetModel().loadPreset (file);
     EXPECT_TRUE (blocked.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (opened.size(), 2);
     EXPECT_FALSE (blocked.isVisible());
@@ -409,10 +409,10 @@ TEST_F (HiddenSection, AmpPresetWaitsForTheUnlock)
     editor.reset();
     storeSectionPassword();
     auto& unlocked = openEditor();
-    unlocked.header->presetManager.loadPreset (file);
+    processor.getPresetModel().loadPreset (file);
     pumpMessages();
     EXPECT_EQ (plain (ParameterIds::amp), 1.0f);
-    EXPECT_EQ (unlocked.header->presetManager.currentPresetPath, file.getFullPathName());
+    EXPECT_EQ (processor.getPresetModel().getPresetFilePath(), file.getFullPathName());
     EXPECT_FALSE (unlocked.presetBlockedModal->isVisible());
 }
 

@@ -91,7 +91,7 @@ public:
         pumpMessages();
         EXPECT_TRUE (e.hasKeyboardFocus (true));
 
-        e.header->presetManager.showDropDownMenu();
+        e.header->presetBar.showDropDownMenu();
         pumpMessages();
         return openMenuWindow();
     }

@@ -44,8 +44,6 @@ TEST_F (EditorFixture, EachViewRendersAFinishedPanel)
     {
         editor.reset();
         processor.getEditorState().setView (viewFromStoredNumber (v.view));
-        // The snapshot differs from the state in GUI_STATE alone; that is no preset change.
-        processor.getEditorState().setStateSnapshot ({});
         auto& e = openEditor();
         resizeOn (ampleDisplay, 1050);
 

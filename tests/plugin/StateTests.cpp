@@ -91,8 +91,8 @@ TEST_F (StateTest, RoundTripIntoAFreshInstanceReproducesEverything)
     }
 
     EXPECT_EQ (fresh.getEditorState().getView(), View::hiddenScene);
-    EXPECT_EQ (fresh.getEditorState().getPresetFilePath(), "/tmp/My Preset.preset");
-    EXPECT_TRUE (fresh.getEditorState().isPresetChanged());
+    EXPECT_EQ (fresh.getPresetModel().getPresetFilePath(), "/tmp/My Preset.preset");
+    EXPECT_TRUE (fresh.getPresetModel().isChanged());
 
     juce::MemoryBlock again;
     fresh.getStateInformation (again);
@@ -156,16 +156,15 @@ TEST_F (StateTest, MissingPartsKeepWhatWasThere)
 {
     setPlain ("TANK", 1.0f);
     processor.getEditorState().setView (View::hiddenBody);
-    processor.getEditorState().setPresetFilePath ("/presets/Keep.preset");
-    processor.getEditorState().setPresetChanged (true);
+    processor.getPresetModel().restoreIdentity ("/presets/Keep.preset", true);
 
     restore (chunkFor ("<params><PARAM id=\"MIX\" value=\"40\"/><PARAM id=\"NOT_OURS\" value=\"1\"/></params>"));
 
     EXPECT_EQ (plain ("MIX"), 40.0f);
     EXPECT_EQ (plain ("TANK"), 1.0f);
     EXPECT_EQ (processor.getEditorState().getView(), View::hiddenBody);
-    EXPECT_EQ (processor.getEditorState().getPresetFilePath(), "/presets/Keep.preset");
-    EXPECT_TRUE (processor.getEditorState().isPresetChanged());
+    EXPECT_EQ (processor.getPresetModel().getPresetFilePath(), "/presets/Keep.preset");
+    EXPECT_TRUE (processor.getPresetModel().isChanged());
 }
 
 TEST_F (StateTest, AValueThatIsNotANumberKeepsTheParameterAndTheAudioFinite)

@@ -1,6 +1,7 @@
-#include "presets/PresetManagerFixture.h"
+#include "presets/PresetModelFixture.h"
 
 #include "plugin/ParameterIds.h"
+#include "plugin/StateChunk.h"
 #include "presets/PresetSource.h"
 #include "support/SourceTree.h"
 
@@ -13,7 +14,7 @@ juce::File presetSourceFolder()
 }
 } // namespace
 
-TEST_F (PresetManagerFixture, EveryFactoryPresetLoadsAndRoundTrips)
+TEST_F (PresetModelFixture, EveryFactoryPresetLoadsAndRoundTrips)
 {
     const auto sources = presetSourceFolder();
     ASSERT_TRUE (sources.isDirectory());
@@ -40,12 +41,12 @@ TEST_F (PresetManagerFixture, EveryFactoryPresetLoadsAndRoundTrips)
             // Load into a processor that starts somewhere else, with the amplifier section unlocked.
             setPlain (ParameterIds::decay, 9.0f);
             setPlain (ParameterIds::width, 7.0f);
-            auto& bar = createManager();
-            bar.hiddenSectionUnlocked = true;
-            bar.loadPreset (file);
+            auto& bar = createBar();
+            model.setHiddenSectionUnlocked (true);
+            model.loadPreset (file);
             EXPECT_TRUE (shownMessages.empty());
             EXPECT_EQ (bar.getLabelText(), name);
-            EXPECT_TRUE (bar.readOnlyPreset);
+            EXPECT_TRUE (model.isReadOnly());
 
             juce::String ignoredName;
             juce::NamedValueSet values;
@@ -61,9 +62,18 @@ TEST_F (PresetManagerFixture, EveryFactoryPresetLoadsAndRoundTrips)
                 EXPECT_NEAR (plain (id.toRawUTF8()), expected, 1.0e-4f) << id;
             }
 
+            // Saved back exactly as shipped, beside the preset info that names the loaded file.
             juce::MemoryBlock saved;
             processor.getStateInformation (saved);
-            EXPECT_EQ (saved, chunk);
+            const auto xml = StateChunk::parse (saved.getData(), saved.getSize());
+            ASSERT_NE (xml, nullptr);
+            auto* info = xml->getChildByName (StateChunk::presetInfoType);
+            ASSERT_NE (info, nullptr);
+            EXPECT_EQ (info->getStringAttribute (StateChunk::presetFilePathKey), file.getFullPathName());
+            xml->removeChildElement (info, true);
+            juce::MemoryBlock withoutInfo;
+            juce::AudioProcessor::copyXmlToBinary (*xml, withoutInfo);
+            EXPECT_EQ (withoutInfo, chunk);
         }
     }
 }

@@ -1,12 +1,13 @@
-#include "presets/PresetManagerFixture.h"
+#include "presets/PresetModelFixture.h"
 
 #include "plugin/ParameterIds.h"
+#include "plugin/StateChunk.h"
 
 namespace ids = ParameterIds;
-using Manager = OV::PresetManager;
+using Bar = OV::PresetBar;
 
 //==============================================================================
-TEST_F (PresetManagerFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkipsHiddenEntries)
+TEST_F (PresetModelFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkipsHiddenEntries)
 {
     touch (presets ("Factory/beta.preset"));
     touch (presets ("Factory/alpha.preset"));
@@ -18,9 +19,9 @@ TEST_F (PresetManagerFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkips
     touch (presets ("User/notes.txt"));
     touch (presets ("User/Sub/deep.preset"));
 
-    auto& bar = createManager();
+    auto& bar = createBar();
 
-    EXPECT_EQ (describeMenu (bar.getPresetsMenu()),
+    EXPECT_EQ (describeMenu (bar.createPresetsMenu()),
                juce::StringArray ({ "Factory/",
                                     "  Alpha #1",
                                     "  alpha #2",
@@ -31,16 +32,16 @@ TEST_F (PresetManagerFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkips
                                     "  notes #5",
                                     "  Sub/",
                                     "    deep #6" }));
-    ASSERT_EQ (bar.allPresetFiles.size(), 6);
-    EXPECT_EQ (bar.allPresetFiles[3], presets ("Loose.txt"));
-    EXPECT_EQ (bar.allPresetFiles[5], presets ("User/Sub/deep.preset"));
+    ASSERT_EQ (model.getPresetFiles().size(), 6);
+    EXPECT_EQ (model.getPresetFiles()[3], presets ("Loose.txt"));
+    EXPECT_EQ (model.getPresetFiles()[5], presets ("User/Sub/deep.preset"));
     EXPECT_EQ (bar.getLabelText(), "No Preset Loaded");
 }
 
-TEST_F (PresetManagerFixture, DropDownMenuRecreatesFoldersAndOffersFavouritesAndFileEntries)
+TEST_F (PresetModelFixture, DropDownMenuRecreatesFoldersAndOffersFavouritesAndFileEntries)
 {
     const auto factory = writePreset ("Factory/Warm.preset");
-    auto& bar = createManager();
+    auto& bar = createBar();
     presets ("User").deleteRecursively();
 
     EXPECT_EQ (describeMenu (bar.createDropDownMenu()),
@@ -61,17 +62,17 @@ TEST_F (PresetManagerFixture, DropDownMenuRecreatesFoldersAndOffersFavouritesAnd
 
     const auto lines = describeMenu (bar.createDropDownMenu());
     EXPECT_TRUE (lines.contains ("Save Preset #-2 (disabled)"));
-    EXPECT_EQ (lines.indexOf ("Favourites/") + 1, lines.indexOf ("  Warm #" + juce::String (Manager::favouriteIdBase)));
-    EXPECT_TRUE (bar.readOnlyPreset);
+    EXPECT_EQ (lines.indexOf ("Favourites/") + 1, lines.indexOf ("  Warm #" + juce::String (Bar::favouriteIdBase)));
+    EXPECT_TRUE (model.isReadOnly());
 }
 
 //==============================================================================
-TEST_F (PresetManagerFixture, FavouritesAreOrderedNaturallyWhileTheMenuIsPlainText)
+TEST_F (PresetModelFixture, FavouritesAreOrderedNaturallyWhileTheMenuIsPlainText)
 {
     writePreset ("User/Tone 2.preset");
     writePreset ("User/Tone 10.preset");
-    auto& bar = createManager();
-    EXPECT_EQ (describeMenu (bar.getPresetsMenu()).joinIntoString ("|"),
+    auto& bar = createBar();
+    EXPECT_EQ (describeMenu (bar.createPresetsMenu()).joinIntoString ("|"),
                "Factory/|Talents/|User/|  Tone 10 #1|  Tone 2 #2");
 
     const auto toggleFavourite = [&bar] (bool on)
@@ -83,7 +84,7 @@ TEST_F (PresetManagerFixture, FavouritesAreOrderedNaturallyWhileTheMenuIsPlainTe
     // Without a current preset the star does nothing.
     EXPECT_FALSE (bar.favouriteButton.button.isToggleable());
     bar.favouriteButton.button.onClick();
-    EXPECT_TRUE (bar.favourites.isEmpty());
+    EXPECT_TRUE (model.getFavourites().isEmpty());
 
     bar.handleMenuResult (1);
     EXPECT_TRUE (bar.favouriteButton.button.isToggleable());
@@ -93,23 +94,25 @@ TEST_F (PresetManagerFixture, FavouritesAreOrderedNaturallyWhileTheMenuIsPlainTe
     toggleFavourite (true);
 
     const juce::StringArray expected ({ "User/Tone 2.preset", "User/Tone 10.preset" });
-    EXPECT_EQ (bar.favourites, expected);
-    EXPECT_EQ (describeMenu (bar.getFavouritesMenu()).joinIntoString ("|"), "Tone 2 #1073741823|Tone 10 #1073741824");
+    EXPECT_EQ (model.getFavourites(), expected);
+    EXPECT_EQ (describeMenu (bar.createFavouritesMenu()).joinIntoString ("|"),
+               "Tone 2 #1073741823|Tone 10 #1073741824");
 
     // The file keeps the same order and a new bar reads it back.
     const auto stored = juce::JSON::parse (settings.folder.getChildFile ("FavouritePresets.ov"));
     ASSERT_TRUE (stored.isArray());
     EXPECT_EQ (stored[0].toString(), expected[0]);
     EXPECT_EQ (stored[1].toString(), expected[1]);
-    OV::PresetManager second (processor, settings.folder, nullptr);
-    EXPECT_EQ (second.favourites, expected);
+    VantorraCoilvoxAudioProcessor second;
+    second.getPresetModel().setSettingsFolder (settings.folder);
+    EXPECT_EQ (second.getPresetModel().getFavourites(), expected);
 
     toggleFavourite (false);
-    EXPECT_EQ (bar.favourites, juce::StringArray ("User/Tone 10.preset"));
+    EXPECT_EQ (model.getFavourites(), juce::StringArray ("User/Tone 10.preset"));
     EXPECT_EQ (juce::JSON::parse (settings.folder.getChildFile ("FavouritePresets.ov")).size(), 1);
 }
 
-TEST_F (PresetManagerFixture, FavouritesFileKeepsOnlyStringsNamingExistingFiles)
+TEST_F (PresetModelFixture, FavouritesFileKeepsOnlyStringsNamingExistingFiles)
 {
     touch (presets ("User/x.preset"));
     touch (settings / "outside.preset");
@@ -127,147 +130,192 @@ TEST_F (PresetManagerFixture, FavouritesFileKeepsOnlyStringsNamingExistingFiles)
     for (const auto& [content, expected] : cases)
     {
         file.replaceWithText (content);
-        EXPECT_EQ (createManager().favourites, expected) << content;
+        EXPECT_EQ (openModel().getFavourites(), expected) << content;
     }
 
     // Brackets nested beyond what the parser may recurse into read as no favourites, not as a crash.
     file.replaceWithText ("[\"User/x.preset\", " + juce::String::repeatedString ("[", 1000000));
-    EXPECT_TRUE (createManager().favourites.isEmpty());
+    EXPECT_TRUE (openModel().getFavourites().isEmpty());
 
     file.deleteFile();
-    EXPECT_TRUE (createManager().favourites.isEmpty());
+    EXPECT_TRUE (openModel().getFavourites().isEmpty());
 }
 
 //==============================================================================
-TEST_F (PresetManagerFixture, ArrowsStepThroughAllPresets)
+TEST_F (PresetModelFixture, ArrowsStepThroughAllPresets)
 {
     for (const auto* name : { "User/A.preset", "User/B.preset", "User/C.preset" })
         writePreset (name);
 
-    auto& bar = createManager();
+    auto& bar = createBar();
     EXPECT_FALSE (bar.isPreviousEnabled());
 
     // With no current preset the next step is the first preset.
-    bar.stepNext();
-    EXPECT_EQ (bar.currentPresetName, "A");
+    model.stepNext();
+    EXPECT_EQ (model.getPresetName(), "A");
     EXPECT_FALSE (bar.isPreviousEnabled());
     EXPECT_TRUE (bar.isNextEnabled());
 
-    bar.stepNext();
-    bar.stepNext();
-    EXPECT_EQ (bar.currentPresetName, "C");
+    model.stepNext();
+    model.stepNext();
+    EXPECT_EQ (model.getPresetName(), "C");
     EXPECT_TRUE (bar.isPreviousEnabled());
     EXPECT_FALSE (bar.isNextEnabled());
 
-    bar.stepNext();
-    EXPECT_EQ (bar.currentPresetName, "C");
-    bar.stepPrevious();
-    EXPECT_EQ (bar.currentPresetName, "B");
+    model.stepNext();
+    EXPECT_EQ (model.getPresetName(), "C");
+    model.stepPrevious();
+    EXPECT_EQ (model.getPresetName(), "B");
 }
 
-TEST_F (PresetManagerFixture, ArrowsWalkTheFavouritesAndLeaveThemBackwardsAtTheFirst)
+TEST_F (PresetModelFixture, ArrowsWalkTheFavouritesAndLeaveThemBackwardsAtTheFirst)
 {
     for (const auto* name : { "User/A.preset", "User/B.preset", "User/C.preset" })
         writePreset (name);
 
     (settings / "FavouritePresets.ov").replaceWithText (R"(["User/A.preset", "User/B.preset"])");
-    auto& bar = createManager();
+    auto& bar = createBar();
 
-    bar.handleMenuResult (Manager::favouriteIdBase);
-    EXPECT_TRUE (bar.favouritesMode);
-    EXPECT_EQ (bar.currentPresetName, "A");
+    bar.handleMenuResult (Bar::favouriteIdBase);
+    EXPECT_TRUE (model.isInFavouritesMode());
+    EXPECT_EQ (model.getPresetName(), "A");
     EXPECT_TRUE (bar.isPreviousEnabled());
     EXPECT_TRUE (bar.isNextEnabled());
 
-    bar.stepNext();
-    EXPECT_EQ (bar.currentPresetName, "B");
+    model.stepNext();
+    EXPECT_EQ (model.getPresetName(), "B");
     EXPECT_FALSE (bar.isNextEnabled());
 
-    bar.stepPrevious();
-    bar.stepPrevious();
-    EXPECT_FALSE (bar.favouritesMode);
-    EXPECT_EQ (bar.currentPresetName, "C");
+    model.stepPrevious();
+    model.stepPrevious();
+    EXPECT_FALSE (model.isInFavouritesMode());
+    EXPECT_EQ (model.getPresetName(), "C");
     EXPECT_FALSE (bar.isNextEnabled());
 
     // Any plain menu choice leaves favourites mode too.
-    bar.handleMenuResult (Manager::favouriteIdBase + 1);
+    bar.handleMenuResult (Bar::favouriteIdBase + 1);
     bar.handleMenuResult (1);
-    EXPECT_FALSE (bar.favouritesMode);
+    EXPECT_FALSE (model.isInFavouritesMode());
 }
 
 //==============================================================================
-TEST_F (PresetManagerFixture, ChangedMarkAppearsOncePerLoadAndASaveClearsIt)
+TEST_F (PresetModelFixture, ChangedMarkAppearsOncePerLoadAndASaveClearsIt)
 {
     const auto clean = writePreset ("User/Clean.preset");
-    auto& bar = createManager();
+    auto& bar = createBar();
 
-    bar.loadPreset (clean);
+    model.loadPreset (clean);
     pumpMessages();
     EXPECT_EQ (bar.getLabelText(), "Clean");
-    EXPECT_FALSE (bar.changed);
+    EXPECT_FALSE (model.isChanged());
 
-    const auto presetMessages = [this] { return recorder.messages.size(); };
-    const auto before = presetMessages();
+    const auto before = modelChanges;
 
     // A change from another thread, as host automation would make it.
     std::thread automation ([this] { setPlain (ids::decay, 5.0f); });
     automation.join();
     pumpMessages();
     EXPECT_EQ (bar.getLabelText(), "Clean *");
-    EXPECT_TRUE (bar.changed);
-    EXPECT_EQ (presetMessages(), before + 1);
-    EXPECT_EQ (recorder.messages[before], "PRESET");
+    EXPECT_TRUE (model.isChanged());
+    EXPECT_EQ (modelChanges, before + 1);
 
     setPlain (ids::decay, 6.0f);
     pumpMessages();
-    EXPECT_EQ (presetMessages(), before + 1);
+    EXPECT_EQ (modelChanges, before + 1);
 
-    bar.savePreset (clean);
+    model.savePreset (clean);
     pumpMessages();
     EXPECT_EQ (bar.getLabelText(), "Clean");
-    EXPECT_FALSE (bar.changed);
+    EXPECT_FALSE (model.isChanged());
 
     setPlain (ids::tone, 20.0f);
     pumpMessages();
     EXPECT_EQ (bar.getLabelText(), "Clean *");
 
-    // A restored mark (handed over by the editor) survives until the next load.
-    bar.loadPreset (clean);
+    // A restored mark (restored with the state) survives until the next load.
+    model.loadPreset (clean);
     pumpMessages();
     EXPECT_EQ (bar.getLabelText(), "Clean");
     EXPECT_TRUE (shownMessages.empty());
 }
 
-TEST_F (PresetManagerFixture, AmplifierPresetIsRefusedWhileTheHiddenSectionIsLocked)
+TEST_F (PresetModelFixture, WithNoEditorTheModelNoticesAMoveAndTheStateChunkCarriesTheMark)
+{
+    const auto clean = writePreset ("User/Clean.preset");
+    const auto storedInfo = [this]
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        const auto xml = StateChunk::parse (chunk.getData(), chunk.getSize());
+        const auto* info = xml != nullptr ? xml->getChildByName (StateChunk::presetInfoType) : nullptr;
+        return info != nullptr ? info->getStringAttribute (StateChunk::presetFilePathKey) + "|"
+                                     + info->getStringAttribute (StateChunk::presetChangedKey)
+                               : juce::String ("none");
+    };
+
+    // A processor that never had a preset named saves no preset info, as it always has.
+    setPlain (ids::decay, 3.0f);
+    pumpMessages();
+    EXPECT_EQ (storedInfo(), "none");
+
+    ASSERT_TRUE (model.loadPreset (clean));
+    pumpMessages();
+    EXPECT_EQ (storedInfo(), clean.getFullPathName() + "|0");
+
+    std::thread automation ([this] { setPlain (ids::tone, 12.0f); });
+    automation.join();
+    pumpMessages();
+    EXPECT_TRUE (model.isChanged());
+    EXPECT_EQ (storedInfo(), clean.getFullPathName() + "|1");
+
+    // A fresh instance restored from that chunk names the same preset, marked, and its own restore
+    // does not count as a move.
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    VantorraCoilvoxAudioProcessor fresh;
+    fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages();
+    EXPECT_EQ (fresh.getPresetModel().getPresetFilePath(), clean.getFullPathName());
+    EXPECT_TRUE (fresh.getPresetModel().isChanged());
+
+    model.loadPreset (clean);
+    chunk.reset();
+    processor.getStateInformation (chunk);
+    fresh.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages();
+    EXPECT_FALSE (fresh.getPresetModel().isChanged());
+}
+
+TEST_F (PresetModelFixture, AmplifierPresetIsRefusedWhileTheHiddenSectionIsLocked)
 {
     setPlain (ids::amp, 1.0f);
     const auto amped = writePreset ("User/Amped.preset");
     setPlain (ids::amp, 0.0f);
     const auto plainFile = writePreset ("User/Plain.preset");
 
-    auto& bar = createManager();
-    bar.loadPreset (plainFile);
+    auto& bar = createBar();
+    model.loadPreset (plainFile);
     setPlain (ids::decay, -5.0f);
     pumpMessages();
     ASSERT_EQ (bar.getLabelText(), "Plain *");
 
-    bar.loadPreset (amped);
+    model.loadPreset (amped);
     pumpMessages();
     EXPECT_EQ (blockedCount, 1);
     EXPECT_EQ (plain (ids::amp), 0.0f);
     EXPECT_EQ (plain (ids::decay), -5.0f);
-    EXPECT_EQ (bar.currentPresetPath, plainFile.getFullPathName());
+    EXPECT_EQ (model.getPresetFilePath(), plainFile.getFullPathName());
     EXPECT_EQ (bar.getLabelText(), "Plain *");
     EXPECT_TRUE (shownMessages.empty());
 
-    bar.hiddenSectionUnlocked = true;
-    bar.loadPreset (amped);
+    model.setHiddenSectionUnlocked (true);
+    model.loadPreset (amped);
     EXPECT_EQ (blockedCount, 1);
     EXPECT_EQ (plain (ids::amp), 1.0f);
     EXPECT_EQ (bar.getLabelText(), "Amped");
 }
 
-TEST_F (PresetManagerFixture, ARepeatedOrOtherwiseNamedAmplifierNodeCannotSwitchItOnWhileLocked)
+TEST_F (PresetModelFixture, ARepeatedOrOtherwiseNamedAmplifierNodeCannotSwitchItOnWhileLocked)
 {
     // The lock reads the last "PARAM" element of the ID; the restore has to apply exactly that one.
     const char* cases[] = {
@@ -278,7 +326,7 @@ TEST_F (PresetManagerFixture, ARepeatedOrOtherwiseNamedAmplifierNodeCannotSwitch
         R"(<params><OTHER id="AMP" value="1"/><PARAM id="WIDTH" value="150"/></params>)",
     };
 
-    auto& bar = createManager();
+    openModel();
 
     for (const auto* xml : cases)
     {
@@ -290,16 +338,16 @@ TEST_F (PresetManagerFixture, ARepeatedOrOtherwiseNamedAmplifierNodeCannotSwitch
         const auto file = presets ("User/Crafted.preset");
         file.replaceWithData (chunk.getData(), chunk.getDataSize());
 
-        bar.loadPreset (file);
+        model.loadPreset (file);
         pumpMessages();
         EXPECT_EQ (plain (ids::amp), 0.0f) << xml;
-        EXPECT_EQ (bar.currentPresetPath, file.getFullPathName()) << xml;
+        EXPECT_EQ (model.getPresetFilePath(), file.getFullPathName()) << xml;
     }
 
     EXPECT_EQ (plain (ids::width), 150.0f);
 }
 
-TEST_F (PresetManagerFixture, LoadingKeepsTheEditorView)
+TEST_F (PresetModelFixture, LoadingKeepsTheEditorView)
 {
     processor.getEditorState().setView (View::hiddenBody);
     setPlain (ids::tone, 40.0f);
@@ -307,37 +355,38 @@ TEST_F (PresetManagerFixture, LoadingKeepsTheEditorView)
     processor.getEditorState().setView (View::advanced);
     setPlain (ids::tone, -30.0f);
 
-    createManager().loadPreset (file);
+    openModel().loadPreset (file);
 
     EXPECT_EQ (processor.getEditorState().getView(), View::advanced);
     EXPECT_EQ (plain (ids::tone), 40.0f);
 }
 
 //==============================================================================
-TEST_F (PresetManagerFixture, SavingWritesExactlyTheStateChunkAndListsTheNewFile)
+TEST_F (PresetModelFixture, SavingWritesExactlyTheStateChunkAndListsTheNewFile)
 {
-    auto& bar = createManager();
+    auto& bar = createBar();
     setPlain (ids::width, 150.0f);
     const auto file = presets ("User/New Sound.preset");
 
-    bar.savePreset (file);
-
+    // The chunk as it is when saving; the new name is stored in the state only after that.
     juce::MemoryBlock expected, written;
     processor.getStateInformation (expected);
+    model.savePreset (file);
+
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (written, expected);
-    EXPECT_TRUE (bar.allPresetFiles.contains (file));
+    EXPECT_TRUE (model.getPresetFiles().contains (file));
     EXPECT_EQ (bar.getLabelText(), "New Sound");
-    EXPECT_FALSE (bar.readOnlyPreset);
+    EXPECT_FALSE (model.isReadOnly());
     EXPECT_TRUE (shownMessages.empty());
     EXPECT_EQ (TemporaryFolder::fileNamesIn (presets ("User")), juce::StringArray ("New Sound.preset"));
 }
 
-TEST_F (PresetManagerFixture, FailuresShowTheirMessagesAndChangeNothing)
+TEST_F (PresetModelFixture, FailuresShowTheirMessagesAndChangeNothing)
 {
     const auto good = writePreset ("User/Good.preset");
-    auto& bar = createManager();
-    bar.loadPreset (good);
+    openModel();
+    model.loadPreset (good);
     setPlain (ids::decay, 4.0f);
 
     juce::MemoryBlock chunk;
@@ -351,61 +400,61 @@ TEST_F (PresetManagerFixture, FailuresShowTheirMessagesAndChangeNothing)
     for (const auto& file : { missing, broken, truncated })
     {
         shownMessages.clear();
-        bar.loadPreset (file);
+        model.loadPreset (file);
         ASSERT_EQ (shownMessages.size(), 1u) << file.getFileName();
         EXPECT_EQ (shownMessages[0].first, "Unable to load preset");
         EXPECT_EQ (shownMessages[0].second,
                    "Unable to load the following preset: \"" + file.getFullPathName()
                        + "\" - please make sure the preset file exists on your disk.");
-        EXPECT_EQ (bar.currentPresetPath, good.getFullPathName());
+        EXPECT_EQ (model.getPresetFilePath(), good.getFullPathName());
         EXPECT_EQ (plain (ids::decay), 4.0f);
     }
 
     const auto folderInTheWay = presets ("User/Folder.preset");
     folderInTheWay.createDirectory();
     shownMessages.clear();
-    bar.savePreset (folderInTheWay);
+    model.savePreset (folderInTheWay);
     ASSERT_EQ (shownMessages.size(), 1u);
     EXPECT_EQ (shownMessages[0].first, "Unable to save preset");
     EXPECT_EQ (shownMessages[0].second,
                "Unable to save the following preset: \"" + folderInTheWay.getFullPathName()
                    + "\" - please make sure the specified location is valid.");
-    EXPECT_EQ (bar.currentPresetPath, good.getFullPathName());
+    EXPECT_EQ (model.getPresetFilePath(), good.getFullPathName());
 
     // Saving outside "User" warns but writes all the same.
     const auto outside = presets ("Factory/Mine.preset");
     shownMessages.clear();
-    bar.savePreset (outside);
+    model.savePreset (outside);
     ASSERT_EQ (shownMessages.size(), 1u);
     EXPECT_EQ (shownMessages[0].first, "Warning");
     EXPECT_EQ (shownMessages[0].second,
                "Custom presets will not be available unless saved in the \"User\" directory: \""
                    + outside.getFullPathName() + "\"");
     EXPECT_TRUE (outside.existsAsFile());
-    EXPECT_EQ (bar.currentPresetPath, outside.getFullPathName());
+    EXPECT_EQ (model.getPresetFilePath(), outside.getFullPathName());
 }
 
-TEST_F (PresetManagerFixture, FailedSaveKeepsTheOldFile)
+TEST_F (PresetModelFixture, FailedSaveKeepsTheOldFile)
 {
     const auto file = touch (presets ("User/Keep.preset"), "old preset");
-    auto& bar = createManager();
+    openModel();
 
     {
         const ScopedFileSizeLimit diskFull (16);
-        bar.savePreset (file);
+        model.savePreset (file);
     }
 
     ASSERT_EQ (shownMessages.size(), 1u);
     EXPECT_EQ (shownMessages[0].first, "Unable to save preset");
     EXPECT_EQ (file.loadFileAsString(), "old preset");
     EXPECT_EQ (TemporaryFolder::fileNamesIn (presets ("User")), juce::StringArray ("Keep.preset"));
-    EXPECT_FALSE (bar.hasPreset);
+    EXPECT_FALSE (model.hasPreset());
 }
 
 //==============================================================================
-TEST_F (PresetManagerFixture, LayoutFollowsTheBarSizeAndPaintsWithoutImages)
+TEST_F (PresetModelFixture, LayoutFollowsTheBarSizeAndPaintsWithoutImages)
 {
-    auto& bar = createManager();
+    auto& bar = createBar();
 
     bar.setBounds (0, 0, 1094, 108);
     EXPECT_EQ (bar.favouriteButton.getBounds(), juce::Rectangle<int> (24, 24, 92, 60));

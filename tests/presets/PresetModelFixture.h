@@ -4,32 +4,37 @@
 #include "support/MessagePump.h"
 #include "update/TemporaryFolder.h"
 
-#include "presets/PresetManager.h"
+#include "gui/PresetBar.h"
+#include "presets/PresetModel.h"
 
 #include <gtest/gtest.h>
 
-/** Records the editor's action messages. */
-struct ActionRecorder : public juce::ActionListener
-{
-    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
-    juce::StringArray messages;
-};
-
-/** A processor, a temporary settings folder and a preset bar on them, with the bar's message boxes
-    captured instead of shown. */
-class PresetManagerFixture : public ::testing::Test, public ProcessorFixture
+/** A processor and a temporary settings folder, the processor's preset model on them and, on demand,
+    a preset bar; the model's problem reports, refusals and change notices are recorded (the bar shows
+    no message boxes). */
+class PresetModelFixture : public ::testing::Test, public ProcessorFixture, private OV::PresetModel::Listener
 {
 public:
-    ~PresetManagerFixture() override { manager.reset(); }
+    PresetModelFixture() { model.addListener (this); }
 
-    OV::PresetManager& createManager()
+    ~PresetModelFixture() override
     {
-        manager = std::make_unique<OV::PresetManager> (processor, settings.folder, &recorder);
-        manager->showMessage = [this] (const juce::String& title, const juce::String& message) {
-            shownMessages.push_back ({ title, message });
-        };
-        manager->presetSecretFeatureBlockedCallback = [this] { ++blockedCount; };
-        return *manager;
+        bar.reset();
+        model.removeListener (this);
+    }
+
+    /** The model pointed at the settings folder, which it rescans, as a preset bar opening does. */
+    OV::PresetModel& openModel()
+    {
+        model.setSettingsFolder (settings.folder);
+        return model;
+    }
+
+    OV::PresetBar& createBar()
+    {
+        bar = std::make_unique<OV::PresetBar> (processor, settings.folder);
+        bar->showMessage = nullptr;
+        return *bar;
     }
 
     static void pumpMessages() { testsupport::pumpMessages(); }
@@ -58,10 +63,19 @@ public:
     }
 
     TemporaryFolder settings;
-    ActionRecorder recorder;
-    std::unique_ptr<OV::PresetManager> manager;
+    OV::PresetModel& model = processor.getPresetModel();
+    std::unique_ptr<OV::PresetBar> bar;
     std::vector<std::pair<juce::String, juce::String>> shownMessages;
     int blockedCount = 0;
+    int modelChanges = 0;
+
+private:
+    void presetModelChanged() override { ++modelChanges; }
+    void presetRefusedForHiddenSection() override { ++blockedCount; }
+    void presetProblem (const juce::String& title, const juce::String& message) override
+    {
+        shownMessages.push_back ({ title, message });
+    }
 };
 
 /** The menu as text lines: "Folder/" opens a sub-menu, "name #id" is an item (indented by depth). */
