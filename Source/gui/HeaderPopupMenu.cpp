@@ -1,3 +1,4 @@
+#include "gui/Palette.h"
 #include "gui/HeaderPopupMenu.h"
 
 #include "gui/BoldFont.h"
@@ -73,12 +74,13 @@ int HeaderPopupMenu::entryIndexAt (double y) const
 
 juce::Colour HeaderPopupMenu::entryColour (bool enabled, bool hovered)
 {
-    return juce::Colour (enabled ? (hovered ? 0xbffaf2e3 : 0x80faf2e3) : 0x40faf2e3);
+    const auto cream = juce::Colour (Palette::menuCream);
+    return cream.withAlpha ((juce::uint8) (enabled ? (hovered ? 0xbf : 0x80) : 0x40));
 }
 
 void HeaderPopupMenu::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colour (0xcc222222));
+    g.setColour (juce::Colour (Palette::bandTranslucent));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), (float) topOverlap);
 
     for (int i = 0; i < (int) entries.size(); ++i)

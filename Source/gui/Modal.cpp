@@ -1,3 +1,4 @@
+#include "gui/Palette.h"
 #include "gui/Modal.h"
 
 #include "gui/ImageStore.h"
@@ -7,7 +8,7 @@ namespace OV
 Modal::Modal (ModalBackdrop& b)
     : backdrop (b)
 {
-    shadow.setShadowProperties (juce::DropShadow (juce::Colour (0x90000000), 4, {}));
+    shadow.setShadowProperties (juce::DropShadow (juce::Colour (Palette::dialogShadow), 4, {}));
     setComponentEffect (&shadow);
 
     const auto icon = ImageStore::get ("closeIcon");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/ModalBackdrop.h"
 
 namespace OV
@@ -23,8 +24,8 @@ public:
     /** Hides the backdrop and the dialog. */
     void close();
 
-    juce::Colour textColour{ 0xfffaf3e3 };
-    juce::Colour backgroundColour{ 0xff222222 };
+    juce::Colour textColour{ Palette::cream };
+    juce::Colour backgroundColour{ Palette::band };
     juce::ImageButton closeButton;
 
 protected:

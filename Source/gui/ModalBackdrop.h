@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace OV
@@ -9,6 +10,6 @@ namespace OV
 class ModalBackdrop : public juce::Component
 {
 public:
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0x66000000)); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (Palette::backdrop)); }
 };
 } // namespace OV

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/AboutModal.h"
 #include "gui/BoldFont.h"
 #include "gui/FooterResizableCorner.h"
@@ -52,11 +53,11 @@ public:
         if (auto light = embeddedTypeface ("InterLight_otf"))
             lookAndFeel.setDefaultSansSerifTypeface (light);
 
-        lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff222222));
-        lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xffbcbcbc));
-        lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffbcbcbc));
-        lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff111111));
-        lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffffffff));
+        lookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::band));
+        lookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (Palette::menuText));
+        lookAndFeel.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (Palette::menuText));
+        lookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::menuHighlight));
+        lookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (Palette::white));
 
         header = std::make_unique<PluginEditorHeader> (p, settingsFolderPath);
         addSection (*header);

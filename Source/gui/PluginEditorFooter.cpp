@@ -31,9 +31,9 @@ PluginEditorFooter::PluginEditorFooter (VantorraCoilvoxAudioProcessor& processor
 {
     boxLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::bandTranslucent));
     boxLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (creamText));
-    boxLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xcc363636));
+    boxLookAndFeel.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::boxHighlight));
     boxLookAndFeel.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (creamText));
-    boxLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00ffffff));
+    boxLookAndFeel.setColour (juce::ComboBox::backgroundColourId, juce::Colour (Palette::transparent));
     boxLookAndFeel.setColour (juce::ComboBox::outlineColourId, juce::Colour (Palette::transparent));
     boxLookAndFeel.setColour (juce::ComboBox::textColourId, juce::Colour (creamText));
     boxLookAndFeel.setColour (juce::ComboBox::arrowColourId, juce::Colour (Palette::band));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/Palette.h"
 #include "gui/FadeImageButton.h"
 #include "gui/PluginEditorSection.h"
 #include "gui/PresetBar.h"
@@ -20,7 +21,7 @@ public:
 
     static constexpr double width = 4000.0;
     static constexpr double height = 156.0;
-    static constexpr juce::uint32 backgroundColour = 0xff222222;
+    static constexpr juce::uint32 backgroundColour = Palette::band;
 
     FadeImageButton logoButton, updateBadge, viewButton, secretButton;
     PresetBar presetBar;

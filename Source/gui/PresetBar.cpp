@@ -1,3 +1,4 @@
+#include "gui/Palette.h"
 #include "gui/PresetBar.h"
 
 #include "gui/ImageStore.h"
@@ -63,7 +64,7 @@ PresetBar::PresetBar (VantorraCoilvoxAudioProcessor& processor, const juce::File
     favouriteButton.button.onClick = [this] { favouriteClicked(); };
     addAndMakeVisible (favouriteButton);
 
-    nameLabel.setColour (juce::Label::textColourId, juce::Colour (0xFFBCBCBC));
+    nameLabel.setColour (juce::Label::textColourId, juce::Colour (Palette::menuText));
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     nameLabel.setMinimumHorizontalScale (1.0f);
     nameLabel.setFont (normalFont);

@@ -1,3 +1,4 @@
+#include "gui/Palette.h"
 #include "gui/PresetMenuLookAndFeel.h"
 
 #include "gui/BoldFont.h"
@@ -11,11 +12,11 @@ static_assert (PresetMenuLookAndFeel::fontHeight == (float) HeaderPopupMenu::fon
 PresetMenuLookAndFeel::PresetMenuLookAndFeel()
 {
     // The header menu's colours: dark panel, cream text, a lighter panel under the pointer.
-    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff222222));
-    setColour (juce::PopupMenu::textColourId, juce::Colour (0xffd8d2c6));
-    setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffd8d2c6));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff3a3a3a));
-    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xfffaf2e3));
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colour (Palette::band));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (Palette::presetMenuText));
+    setColour (juce::PopupMenu::headerTextColourId, juce::Colour (Palette::presetMenuText));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (Palette::presetMenuHighlight));
+    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (Palette::menuCream));
 }
 
 juce::Font PresetMenuLookAndFeel::getPopupMenuFont()

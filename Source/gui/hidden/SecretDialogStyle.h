@@ -9,10 +9,10 @@
 struct SecretDialogStyle
 {
     static constexpr juce::uint32 cream = Palette::cream;
-    static constexpr juce::uint32 grey = 0xff9b9b9b;
-    static constexpr juce::uint32 hoverGrey = 0x4c9b9b9b;
-    static constexpr juce::uint32 errorRed = 0xff8c0f09;
-    static constexpr juce::uint32 white = 0xffffffff;
+    static constexpr juce::uint32 grey = Palette::dialogGrey;
+    static constexpr juce::uint32 hoverGrey = Palette::dialogHoverGrey;
+    static constexpr juce::uint32 errorRed = Palette::dialogErrorRed;
+    static constexpr juce::uint32 white = Palette::white;
 
     /** The embedded Inter Medium at a height (the default typeface when it is not embedded). */
     static juce::Font mediumFont (float height);

@@ -1,3 +1,4 @@
+#include "gui/Palette.h"
 #include "gui/hidden/SecretUnlockModal.h"
 
 #include "gui/ImageStore.h"
@@ -67,7 +68,11 @@ void SecretUnlockModal::paint (juce::Graphics& g)
     g.setColour (juce::Colour (SecretDialogStyle::white));
     g.setFont (titleFont);
     g.drawText ("Say my name", juce::Rectangle<int> (113, 16, 113, 28), juce::Justification::centred, true);
-    SecretDialogStyle::drawIcon (g, secretIcon, { 226.0f, 16.0f, 28.0f, 28.0f }, juce::Colour (0x80ffffff), false);
+    SecretDialogStyle::drawIcon (g,
+                                 secretIcon,
+                                 { 226.0f, 16.0f, 28.0f, 28.0f },
+                                 juce::Colour (Palette::dialogIcon),
+                                 false);
 
     // The answer field's frame; the text box itself draws nothing but its text.
     g.setColour (juce::Colour (SecretDialogStyle::grey));
