@@ -85,3 +85,37 @@ TEST_F (EditorFixture, HiddenSectionDialogsRenderOverTheEditor)
         dialog->close();
     }
 }
+
+TEST_F (EditorFixture, EachViewRendersWholeAtTheSmallestAndLargestSize)
+{
+    snapshotFolder().createDirectory();
+    storeSectionPassword();
+
+    for (const int width :
+         { VantorraCoilvoxAudioProcessorEditor::minimumWidth, VantorraCoilvoxAudioProcessorEditor::maximumWidth })
+    {
+        for (const auto view : { View::simple, View::advanced, View::hiddenBody, View::hiddenScene })
+        {
+            SCOPED_TRACE (juce::String (width) + " px, view " + juce::String ((int) view));
+            editor.reset();
+            processor.getEditorState().setView (view);
+            auto& e = openEditor();
+            resizeOn (ampleDisplay, 1050);
+            const int heightAt1050 = e.getHeight();
+            resizeOn (ampleDisplay, width);
+
+            // The panel scales with the width; nothing is cut off or left blank at either end.
+            const auto image = e.createComponentSnapshot (e.getLocalBounds());
+            ASSERT_EQ (image.getWidth(), width);
+            EXPECT_NEAR (image.getHeight(), heightAt1050 * width / 1050.0, 1.5);
+            EXPECT_GT (variedShare (image), 0.5);
+
+            for (auto* child : e.getChildren())
+                if (child->isVisible())
+                    EXPECT_TRUE (e.getLocalBounds().contains (child->getBoundsInParent()))
+                        << child->getBoundsInParent().toString() << " in " << e.getLocalBounds().toString();
+
+            writeSnapshot (image, "editor-view" + juce::String ((int) view) + "-" + juce::String (width));
+        }
+    }
+}
