@@ -23,6 +23,13 @@ PresetModel::~PresetModel()
     cancelPendingUpdate();
 }
 
+bool PresetModel::isShippedPreset (const juce::File& file) const
+{
+    // The factory and artist banks are replaced by every install; only "User" is the user's.
+    const auto presets = getPresetsFolder();
+    return file.isAChildOf (presets.getChildFile ("Factory")) || file.isAChildOf (presets.getChildFile ("Talents"));
+}
+
 juce::File PresetModel::getPresetsFolder() const { return PresetFiles::presetsFolder (settingsFolder); }
 
 void PresetModel::createFolders() const { PresetFiles::createFolders (settingsFolder); }
@@ -110,8 +117,7 @@ void PresetModel::setCurrentPreset (const juce::File& file)
         presetFilePath = file.getFullPathName();
         relativePath = PresetFiles::relativePath (presets, file);
         presetFound = true;
-        readOnly =
-            file.isAChildOf (presets.getChildFile ("Factory")) || file.isAChildOf (presets.getChildFile ("Talents"));
+        readOnly = isShippedPreset (file);
     }
 
     updateNavigation();
@@ -129,9 +135,7 @@ void PresetModel::restoreIdentity (const juce::String& path, bool wasChanged)
     const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
     presetFound = file.existsAsFile();
     relativePath = presetFound ? PresetFiles::relativePath (getPresetsFolder(), file) : juce::String();
-    readOnly = presetFound
-               && (file.isAChildOf (getPresetsFolder().getChildFile ("Factory"))
-                   || file.isAChildOf (getPresetsFolder().getChildFile ("Talents")));
+    readOnly = presetFound && isShippedPreset (file);
     updateNavigation();
 
     // The restored tree holds the identity already: nothing to store, only to tell.

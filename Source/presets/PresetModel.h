@@ -138,6 +138,7 @@ private:
     void scanFolder (const juce::File& folder, std::vector<TreeEntry>& entries);
     void updateNavigation();
     void markChanged();
+    bool isShippedPreset (const juce::File& file) const;
 
     /** Stores the identity in the parameter tree, so that the state chunk carries it, and tells the
         listeners. */
