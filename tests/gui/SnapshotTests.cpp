@@ -111,9 +111,13 @@ TEST_F (EditorFixture, EachViewRendersWholeAtTheSmallestAndLargestSize)
             EXPECT_GT (variedShare (image), 0.5);
 
             for (auto* child : e.getChildren())
+            {
                 if (child->isVisible())
+                {
                     EXPECT_TRUE (e.getLocalBounds().contains (child->getBoundsInParent()))
                         << child->getBoundsInParent().toString() << " in " << e.getLocalBounds().toString();
+                }
+            }
 
             writeSnapshot (image, "editor-view" + juce::String ((int) view) + "-" + juce::String (width));
         }
