@@ -11,8 +11,8 @@
     Every function is for the message thread only: the editor and its panels call them there. The one
     other caller is the processor's own getStateInformation and setStateInformation, which read and
     write the view on whichever thread the host saves and restores on (VST3 hosts and the Standalone
-    app call them on the message thread; an LV2 host may use another non-audio thread). Nothing here is synchronised,
-   and the audio thread never touches it. */
+    app call them on the message thread; an LV2 host may use another non-audio thread). Nothing here is
+    synchronised, and the audio thread never touches it. */
 class EditorFacingState
 {
 public:
