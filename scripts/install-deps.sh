@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for the given purposes (build, test, bench).
-# Usage: scripts/install-deps.sh build [test] [fuzz] [bench] [package]
+# Usage: scripts/install-deps.sh build [test] [fuzz] [bench] [package] [windows]
 set -euo pipefail
 
 packages_for() {
@@ -12,6 +12,8 @@ packages_for() {
         bench) echo libbenchmark-dev libfftw3-dev libkissfft-dev libzita-convolver-dev \
                     liblilv-dev lv2-dev lsp-plugins-lv2 ;;
         package) echo dpkg-dev lintian help2man man-db ;;
+        windows) echo g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis zip unzip \
+                      dpkg-dev xvfb xauth x11-utils imagemagick ;;
         *) echo "install-deps: unknown purpose '$1'" >&2; exit 2 ;;
     esac
 }

@@ -7,18 +7,21 @@
 # Options: --no-sanitizers   skip the sanitizer build
 #          --no-fuzz         skip the fuzz smoke run
 #          --tsan            also build and run the concurrency tests under ThreadSanitizer
+#          --windows         also cross-build for Windows x64 and test it under Wine (tests/windows/run.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sanitizers=1
 fuzz=1
 tsan=0
+windows=0
 for arg in "$@"; do
     case "$arg" in
         --no-sanitizers) sanitizers=0 ;;
         --no-fuzz) fuzz=0 ;;
         --tsan) tsan=1 ;;
-        *) echo "usage: scripts/test.sh [--no-sanitizers] [--no-fuzz] [--tsan]" >&2; exit 2 ;;
+        --windows) windows=1 ;;
+        *) echo "usage: scripts/test.sh [--no-sanitizers] [--no-fuzz] [--tsan] [--windows]" >&2; exit 2 ;;
     esac
 done
 
@@ -45,7 +48,17 @@ scripts/check-format.sh
 echo "== Release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOILVOX_BUILD_TESTS=ON -DCOILVOX_WERROR=ON
 cmake --build build
+rm -rf build/state-exchange
 run_ctest --test-dir build --output-on-failure -j2 --timeout 900
+
+if [ "$windows" = 1 ]; then
+    echo "== Windows x64 cross build, tested under Wine"
+    if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        tests/windows/run.sh
+    else
+        xvfb-run -a -s "-screen 0 1920x1200x24" tests/windows/run.sh
+    fi
+fi
 
 if [ "$sanitizers" = 1 ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"

@@ -1,6 +1,10 @@
 #include "dsp/FFTFallback.h"
 
-#include <alloca.h>
+#if defined(_WIN32)
+    #include <malloc.h>
+#else
+    #include <alloca.h>
+#endif
 
 namespace Orvalen::dsp
 {

@@ -2,6 +2,7 @@
 
 namespace OV
 {
+#if ! JUCE_WINDOWS
 namespace
 {
     juce::File belowPrefix (const juce::File& binary, const juce::String& relative)
@@ -15,6 +16,7 @@ namespace
         return folder.isDirectory() ? folder : juce::File();
     }
 } // namespace
+#endif
 
 juce::File InstalledFiles::prefixOf (const juce::File& binary)
 {
@@ -27,6 +29,32 @@ juce::File InstalledFiles::prefixOf (const juce::File& binary)
     return {};
 }
 
+#if JUCE_WINDOWS
+juce::File InstalledFiles::windowsInstallFolder (const juce::File& binary)
+{
+    // The Standalone app and the renderer lie in the installation folder itself (or in the folder a
+    // user unpacked the zip into); the VST3 in Common Files finds the installer's folder.
+    const auto besideBinary = binary.getParentDirectory();
+
+    if (besideBinary.getChildFile (windowsPresetsFolderName).isDirectory()
+        || besideBinary.getChildFile (windowsDocumentationFolderName).isDirectory())
+        return besideBinary;
+
+    return juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory).getChildFile (windowsInstallPath);
+}
+
+juce::File InstalledFiles::systemPresetsFolder (const juce::File& binary)
+{
+    const auto folder = windowsInstallFolder (binary).getChildFile (windowsPresetsFolderName);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+juce::File InstalledFiles::documentationFolder (const juce::File& binary)
+{
+    const auto folder = windowsInstallFolder (binary).getChildFile (windowsDocumentationFolderName);
+    return folder.isDirectory() ? folder : juce::File();
+}
+#else
 juce::File InstalledFiles::systemPresetsFolder (const juce::File& binary)
 {
     return belowPrefix (binary, juce::String ("share/") + dataFolderName + "/Presets");
@@ -36,6 +64,7 @@ juce::File InstalledFiles::documentationFolder (const juce::File& binary)
 {
     return belowPrefix (binary, juce::String ("share/doc/") + dataFolderName);
 }
+#endif
 
 juce::File InstalledFiles::runningBinary()
 {
@@ -46,6 +75,10 @@ juce::File InstalledFiles::runningBinary()
     if (module.existsAsFile())
         return module;
 
+#if JUCE_WINDOWS
+    return module;
+#else
     return juce::File ("/proc/self/exe").getLinkedTarget();
+#endif
 }
 } // namespace OV

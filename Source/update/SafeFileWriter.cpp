@@ -2,8 +2,32 @@
 
 #include <cstdio>
 
+#if JUCE_WINDOWS
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+#endif
+
 namespace OV
 {
+namespace
+{
+    /** Replaces target with the finished file in one step; readers see the old or the new content. */
+    bool swapIn (const juce::File& finished, const juce::File& target)
+    {
+#if JUCE_WINDOWS
+        // rename() refuses an existing target on Windows; this replaces it, with wide-character paths.
+        return MoveFileExW (finished.getFullPathName().toWideCharPointer(),
+                            target.getFullPathName().toWideCharPointer(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               != 0;
+#else
+        return std::rename (finished.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+#endif
+    }
+} // namespace
+
 bool SafeFileWriter::replaceContent (const juce::File& requestedTarget, const void* data, size_t sizeInBytes)
 {
     // Renaming over a symbolic link would replace the link itself; write where it points instead.
@@ -38,8 +62,7 @@ bool SafeFileWriter::replaceContent (const juce::File& requestedTarget, const vo
     // the finished file's length is checked as well.
     written = written && temporary.getSize() == (juce::int64) sizeInBytes;
 
-    // rename() swaps the complete new file in atomically; readers see the old or the new content.
-    if (written && std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
+    if (written && swapIn (temporary, target))
         return true;
 
     temporary.deleteFile();

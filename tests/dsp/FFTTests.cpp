@@ -2,6 +2,7 @@
 #include "dsp/FFT.h"
 #include "dsp/FFTFallback.h"
 #include "dsp/PrettyFastFFT.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,9 @@ TEST (FFTDeathTest, ExitWhileAnotherThreadBuildsTransformsIsClean)
     // does not check for leaks on its way out (a report and the check together deadlock).
     const auto* options = std::getenv ("ASAN_OPTIONS");
     const std::string saved = options != nullptr ? options : "";
-    setenv ("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0:symbolize=0").c_str(), 1);
+    const testsupport::ScopedEnvironmentVariable quietChild ("ASAN_OPTIONS",
+                                                             saved + (saved.empty() ? "" : ":")
+                                                                 + "detect_leaks=0:symbolize=0");
 
     EXPECT_EXIT (
         {
@@ -327,11 +330,6 @@ TEST (FFTDeathTest, ExitWhileAnotherThreadBuildsTransformsIsClean)
         },
         ::testing::ExitedWithCode (0),
         "");
-
-    if (options != nullptr)
-        setenv ("ASAN_OPTIONS", saved.c_str(), 1);
-    else
-        unsetenv ("ASAN_OPTIONS");
 }
 
 //==============================================================================

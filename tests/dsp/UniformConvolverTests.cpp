@@ -1,5 +1,6 @@
 #include "dsp/CpuFeatures.h"
 #include "dsp/UniformConvolver.h"
+#include "support/ScopedEnvironmentVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -215,28 +216,7 @@ TEST (CpuFeatures, ConvolversKeepTheKernelsTheyWereBuiltWith)
     EXPECT_EQ (CpuFeatures::selected(), expected);
 }
 
-/** Sets an environment variable for its lifetime; the previous value (or its absence) comes back after. */
-struct ScopedEnvironmentVariable
-{
-    ScopedEnvironmentVariable (const char* nameToSet, const char* value)
-        : name (nameToSet)
-    {
-        if (const char* old = std::getenv (name))
-            previous = old;
-        setenv (name, value, 1);
-    }
-
-    ~ScopedEnvironmentVariable()
-    {
-        if (previous.has_value())
-            setenv (name, previous->c_str(), 1);
-        else
-            unsetenv (name);
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
+using testsupport::ScopedEnvironmentVariable;
 
 // The environment forces the baseline for the whole process, whatever forceBaseline (false) says; the
 // child process reads it afresh.

@@ -2,6 +2,8 @@
 
 #include "plugin/ParameterIds.h"
 #include "plugin/StateChunk.h"
+#include "presets/PresetFiles.h"
+#include "update/StateFiles.h"
 
 namespace ids = ParameterIds;
 using Bar = OV::PresetBar;
@@ -9,9 +11,12 @@ using Bar = OV::PresetBar;
 //==============================================================================
 TEST_F (PresetModelFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkipsHiddenEntries)
 {
+    // Where file names ignore case (Windows), "Alpha" is the same file as "alpha".
+    const bool caseSensitive = juce::File::areFileNamesCaseSensitive();
     touch (presets ("Factory/beta.preset"));
     touch (presets ("Factory/alpha.preset"));
-    touch (presets ("Factory/Alpha.preset"));
+    if (caseSensitive)
+        touch (presets ("Factory/Alpha.preset"));
     touch (presets ("Loose.txt"));
     touch (presets ("User/.hidden.preset"));
     touch (presets ("User/desktop.ini"));
@@ -21,20 +26,30 @@ TEST_F (PresetModelFixture, MenuListsTheTreeInCaseInsensitivePathOrderAndSkipsHi
 
     auto& bar = createBar();
 
-    EXPECT_EQ (describeMenu (bar.createPresetsMenu()),
-               juce::StringArray ({ "Factory/",
-                                    "  Alpha #1",
-                                    "  alpha #2",
-                                    "  beta #3",
-                                    "Loose #4",
-                                    "Talents/",
-                                    "User/",
-                                    "  notes #5",
-                                    "  Sub/",
-                                    "    deep #6" }));
-    ASSERT_EQ (model.getPresetFiles().size(), 6);
-    EXPECT_EQ (model.getPresetFiles()[3], presets ("Loose.txt"));
-    EXPECT_EQ (model.getPresetFiles()[5], presets ("User/Sub/deep.preset"));
+    const auto expected = caseSensitive ? juce::StringArray ({ "Factory/",
+                                                               "  Alpha #1",
+                                                               "  alpha #2",
+                                                               "  beta #3",
+                                                               "Loose #4",
+                                                               "Talents/",
+                                                               "User/",
+                                                               "  notes #5",
+                                                               "  Sub/",
+                                                               "    deep #6" })
+                                        : juce::StringArray ({ "Factory/",
+                                                               "  alpha #1",
+                                                               "  beta #2",
+                                                               "Loose #3",
+                                                               "Talents/",
+                                                               "User/",
+                                                               "  notes #4",
+                                                               "  Sub/",
+                                                               "    deep #5" });
+    EXPECT_EQ (describeMenu (bar.createPresetsMenu()), expected);
+    const int count = caseSensitive ? 6 : 5;
+    ASSERT_EQ (model.getPresetFiles().size(), count);
+    EXPECT_EQ (model.getPresetFiles()[count - 3], presets ("Loose.txt"));
+    EXPECT_EQ (model.getPresetFiles()[count - 1], presets ("User/Sub/deep.preset"));
     EXPECT_EQ (bar.getLabelText(), "No Preset Loaded");
 }
 
@@ -436,6 +451,9 @@ TEST_F (PresetModelFixture, FailuresShowTheirMessagesAndChangeNothing)
 
 TEST_F (PresetModelFixture, FailedSaveKeepsTheOldFile)
 {
+    if (! ScopedFileSizeLimit::available)
+        GTEST_SKIP() << "no way to fill the disk for one process here";
+
     const auto file = touch (presets ("User/Keep.preset"), "old preset");
     openModel();
 
@@ -474,4 +492,56 @@ TEST_F (PresetModelFixture, LayoutFollowsTheBarSizeAndPaintsWithoutImages)
         if (size.x > 0)
             bar.createComponentSnapshot (bar.getLocalBounds());
     }
+}
+
+//==============================================================================
+// Windows users' folders often carry their names, in any script; every save goes through wide paths
+// and replaces the file it saved a moment ago.
+TEST_F (PresetModelFixture, SavesTwiceInARowUnderAUserFolderWithLettersOutsideAscii)
+{
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const auto folder = settings / utf8 (u8"Jürgen Пользователь/Application Support/Orvalen/VantorraCoilvox");
+    model.setSettingsFolder (folder);
+
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    juce::PropertiesFile settingsFile (folder.getChildFile ("Vantorra Coilvox.settings"), options);
+
+    for (const auto width : { 1050, 2100 })
+    {
+        settingsFile.setValue ("sizeRatio", width);
+        EXPECT_TRUE (settingsFile.saveIfNeeded());
+        EXPECT_TRUE (OV::StateFiles::writeStateFile (OV::StateFiles::notificationFile,
+                                                     OV::StateFiles::notificationKey,
+                                                     width > 1050,
+                                                     folder));
+    }
+
+    EXPECT_EQ (
+        juce::PropertiesFile (folder.getChildFile ("Vantorra Coilvox.settings"), options).getIntValue ("sizeRatio"),
+        2100);
+    EXPECT_TRUE ((bool) OV::StateFiles::readStateFlag (OV::StateFiles::notificationFile,
+                                                       OV::StateFiles::notificationKey,
+                                                       folder));
+
+    const auto preset = folder.getChildFile (utf8 (u8"Presets/User/Ünïcødé Звук.preset"));
+
+    for (const auto width : { 120.0f, 180.0f })
+    {
+        setPlain (ids::width, width);
+        juce::MemoryBlock expected, written;
+        processor.getStateInformation (expected);
+        EXPECT_TRUE (model.savePreset (preset));
+        ASSERT_TRUE (preset.loadFileAsData (written));
+        EXPECT_EQ (written, expected);
+        // Marked a favourite and unmarked again: the favourites file is written each time.
+        model.setCurrentFavourite (true);
+        EXPECT_TRUE (model.isCurrentFavourite());
+        model.setCurrentFavourite (width < 150.0f ? false : true);
+    }
+
+    EXPECT_TRUE (shownMessages.empty());
+    EXPECT_EQ (OV::PresetFiles::readFavourites (folder), juce::StringArray (utf8 (u8"User/Ünïcødé Звук.preset")));
+    EXPECT_EQ (TemporaryFolder::fileNamesIn (folder.getChildFile ("Presets/User")),
+               juce::StringArray (utf8 (u8"Ünïcødé Звук.preset")));
 }

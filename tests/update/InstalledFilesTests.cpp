@@ -3,6 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#if JUCE_WINDOWS
+TEST (InstalledFiles, TheInstallerFolderOrTheFoldersBesideTheBinaryHoldThePresetsAndPages)
+{
+    TemporaryFolder root;
+    const auto folder = juce::String (juce::CharPointer_UTF8 (u8"Ünïcode Плагины/VantorraCoilvox"));
+    // Unpacked from the zip: the Standalone app or the renderer with the folders beside it.
+    const auto unpacked = root / (folder + "/coilvox-render.exe");
+    ASSERT_TRUE ((root / (folder + "/Presets")).createDirectory());
+    EXPECT_EQ (OV::InstalledFiles::systemPresetsFolder (unpacked), root / (folder + "/Presets"));
+    EXPECT_EQ (OV::InstalledFiles::documentationFolder (unpacked), juce::File());
+
+    // The VST3 in Common Files reads the installer's folder, and nothing where none is installed.
+    const auto vst3 = root / "Common Files/VST3/VantorraCoilvox.vst3/Contents/x86_64-win/VantorraCoilvox.vst3";
+    const auto installed = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
+                               .getChildFile (OV::InstalledFiles::windowsInstallPath);
+    EXPECT_EQ (OV::InstalledFiles::windowsInstallFolder (vst3), installed);
+    EXPECT_EQ (OV::InstalledFiles::systemPresetsFolder (vst3),
+               installed.getChildFile ("Presets").isDirectory() ? installed.getChildFile ("Presets") : juce::File());
+}
+
+TEST (InstalledFiles, TheRunningBinaryIsThisTestProgram)
+{
+    const auto binary = OV::InstalledFiles::runningBinary();
+    EXPECT_TRUE (binary.existsAsFile());
+    EXPECT_EQ (binary, juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+#else
 TEST (InstalledFiles, ThePrefixIsWhereTheBinaryIsInstalled)
 {
     struct Case
@@ -48,3 +75,4 @@ TEST (InstalledFiles, TheRunningBinaryIsThisTestProgram)
     EXPECT_TRUE (binary.existsAsFile());
     EXPECT_EQ (binary.getFileName(), juce::File ("/proc/self/exe").getLinkedTarget().getFileName());
 }
+#endif

@@ -172,6 +172,9 @@ TEST (StateFiles, DeleteRemovesTheFile)
 //==============================================================================
 TEST (SafeFileWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
+    if (! ScopedFileSizeLimit::available)
+        GTEST_SKIP() << "no way to fill the disk for one process here";
+
     TemporaryFolder temp;
     const auto file = temp / "Section.ov";
     file.replaceWithText ("old content");
@@ -194,6 +197,9 @@ TEST (SafeFileWriter, AFailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
 TEST (SafeFileWriter, ASymbolicLinkKeepsPointingAtTheRewrittenFile)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     TemporaryFolder temp;
     const auto real = temp / "real.ov";
     real.replaceWithText ("old");

@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#if ! defined(_WIN32)
+    #include <csignal>
+    #include <sys/resource.h>
+#endif
 
 /** A fresh folder under the system's temporary folder, removed with everything in it. Tests use it as
     the settings folder so that the real user's folder is never touched. */
@@ -41,6 +43,13 @@ public:
 class ScopedFileSizeLimit
 {
 public:
+#if defined(_WIN32)
+    // Windows has no per-process file size limit; the tests that need one skip there.
+    static constexpr bool available = false;
+    explicit ScopedFileSizeLimit (long) {}
+#else
+    static constexpr bool available = true;
+
     explicit ScopedFileSizeLimit (rlim_t bytes)
     {
         getrlimit (RLIMIT_FSIZE, &saved);
@@ -59,4 +68,5 @@ public:
 private:
     rlimit saved{};
     void (*previousHandler) (int) = nullptr;
+#endif
 };

@@ -1,7 +1,10 @@
 #include "RenderOptions.h"
 
-#include <sched.h>
 #include <thread>
+
+#if ! JUCE_WINDOWS
+    #include <sched.h>
+#endif
 
 namespace
 {
@@ -123,10 +126,13 @@ juce::Result RenderOptions::parse (const juce::StringArray& args)
 
 int RenderOptions::availableCores()
 {
+#if ! JUCE_WINDOWS
+    // The cores this process may run on, which a container or taskset may limit.
     cpu_set_t set;
 
     if (sched_getaffinity (0, sizeof (set), &set) == 0)
         return juce::jmax (1, CPU_COUNT (&set));
+#endif
 
     return juce::jmax (1, (int) std::thread::hardware_concurrency());
 }

@@ -19,7 +19,19 @@
 #include <iostream>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
+
+#if JUCE_WINDOWS
+    #include <fcntl.h>
+    #include <io.h>
+    #ifndef NOMINMAX
+        #define NOMINMAX
+    #endif
+    #include <windows.h>
+    // After windows.h, which it builds on.
+    #include <shellapi.h>
+#else
+    #include <unistd.h>
+#endif
 
 namespace
 {
@@ -244,15 +256,50 @@ juce::Result planOutputs (const RenderOptions& options, juce::StringArray& outpu
 
     return juce::Result::ok();
 }
+
+/** The arguments as Unicode text: on Windows argv holds the ANSI code page, which loses file names
+    in other scripts, so the wide command line is read instead. */
+juce::StringArray commandLineArguments ([[maybe_unused]] int argc, [[maybe_unused]] char* argv[])
+{
+    juce::StringArray args;
+#if JUCE_WINDOWS
+    int count = 0;
+
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            args.add (juce::String (wide[i]));
+
+        LocalFree (wide);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+#endif
+    return args;
+}
+
+bool standardOutputIsTerminal()
+{
+#if JUCE_WINDOWS
+    return _isatty (_fileno (stdout)) != 0;
+#else
+    return isatty (STDOUT_FILENO) == 1;
+#endif
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
 
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
+#if JUCE_WINDOWS
+    // Audio through a pipe must not have its line ends translated.
+    _setmode (_fileno (stdin), _O_BINARY);
+    _setmode (_fileno (stdout), _O_BINARY);
+#endif
+
+    auto args = commandLineArguments (argc, argv);
 
     RenderOptions options;
 
@@ -281,7 +328,7 @@ int main (int argc, char* argv[])
 
     const bool audioToStandardOutput = options.output == RenderJob::standardStream;
 
-    if (audioToStandardOutput && isatty (STDOUT_FILENO) == 1)
+    if (audioToStandardOutput && standardOutputIsTerminal())
         return usageFailure ("standard output is a terminal: redirect it to a file or a pipe for the audio");
 
     // Messages give way to the audio on standard output.
