@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a check that our C++ sources are formatted as .clang-format
 # says, the normal build (with the host validation of the built bundles and the Debian package built
-# from them, judged by lintian and used from a scratch root), then the same unit tests
+# from them, judged by lintian and used from a scratch root), the Windows x64 cross build tested
+# under Wine (tests/windows/run.sh), then the same unit tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then a short smoke run of every libFuzzer
 # target (scripts/fuzz.sh).
 # Options: --no-sanitizers   skip the sanitizer build
 #          --no-fuzz         skip the fuzz smoke run
 #          --tsan            also build and run the concurrency tests under ThreadSanitizer
-#          --windows         also cross-build for Windows x64 and test it under Wine (tests/windows/run.sh)
+#          --no-windows      skip the Windows x64 cross build and its tests under Wine (tests/windows/run.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sanitizers=1
 fuzz=1
 tsan=0
-windows=0
+windows=1
 for arg in "$@"; do
     case "$arg" in
         --no-sanitizers) sanitizers=0 ;;
         --no-fuzz) fuzz=0 ;;
         --tsan) tsan=1 ;;
-        --windows) windows=1 ;;
-        *) echo "usage: scripts/test.sh [--no-sanitizers] [--no-fuzz] [--tsan] [--windows]" >&2; exit 2 ;;
+        --no-windows) windows=0 ;;
+        *) echo "usage: scripts/test.sh [--no-sanitizers] [--no-fuzz] [--tsan] [--no-windows]" >&2; exit 2 ;;
     esac
 done
 

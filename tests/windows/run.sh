@@ -20,7 +20,15 @@ setup="dist/VantorraCoilvox-$version-windows-x64-setup.exe"
 zip="dist/VantorraCoilvox-$version-windows-x64.zip"
 
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install dialogs, and no desktop menu entries for the installer's shortcuts.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine links the prefix's Documents and Desktop to $HOME, where the installer puts the VST3 presets:
+# a scratch home keeps the real one clean.
+export XAUTHORITY="${XAUTHORITY:-${HOME:-}/.Xauthority}"
+export HOME="$root/build-win/wine-home"
+rm -rf "$HOME"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 
 fresh_prefix() {
     export WINEPREFIX="$1"
@@ -40,6 +48,7 @@ echo "== Windows suites under Wine"
 fresh_prefix "$root/build-win/wine-suites"
 ctest --test-dir build-win -L windows --output-on-failure --timeout 900 -j2
 
+plain_user="${USER:-$(id -un)}"
 # Wine names the user's folder after USER: C:\users\Jürgen-Пётр, with settings and presets below it.
 export USER="Jürgen-Пётр"
 fresh_prefix "$root/build-win/wine-prefix"
@@ -66,8 +75,10 @@ echo "== The installed Standalone app's window"
 tests/windows/standalone-screenshot.sh 'C:\Program Files\Orvalen\VantorraCoilvox\VantorraCoilvox.exe' \
     build-win/windows-standalone.png
 wineserver -k || true
+wineserver -w
 
 echo "== Installer and uninstaller in a fresh prefix"
-tests/windows/installer-test.sh "$setup" "$zip"
+# It finds the user's folders through Wine's console, whose code page cannot show every name.
+USER="$plain_user" tests/windows/installer-test.sh "$setup" "$zip"
 
 echo "Windows tests passed."

@@ -11,21 +11,31 @@ wine "$exe" >/dev/null 2>&1 &
 app=$!
 trap 'kill "$app" 2>/dev/null || true' EXIT
 
+find_window() {
+    xwininfo -root -tree 2>/dev/null | awk '/ "VantorraCoilvox": / { print $1; exit }'
+}
+
 window=""
 for _ in $(seq 1 120); do
-    window="$(xwininfo -root -tree 2>/dev/null | awk '/"Vantorra Coilvox"|"VantorraCoilvox"/ && $NF !~ /^\+/ { print $1; exit }')"
+    window="$(find_window)"
     [ -n "$window" ] && break
     sleep 0.5
 done
 if [ -z "$window" ]; then
     echo "standalone: no window appeared" >&2
-    xwininfo -root -tree | head -40 >&2
     exit 1
 fi
-# Pictures are unpacked and the first frames painted after the window appears.
+# Pictures are unpacked and the first frames painted after the window appears; Wine may replace the
+# X window meanwhile, so it is looked up again.
 sleep 6
-
-import -window "$window" "$out"
+window="$(find_window)"
+if [ -z "$window" ] || ! kill -0 "$app" 2>/dev/null; then
+    echo "standalone: the window went away" >&2
+    exit 1
+fi
+geometry="$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+                                           /Width:/ { w = $NF } /Height:/ { h = $NF } END { print w "x" h "+" x "+" y }')"
+xwd -root -silent | convert xwd:- -crop "$geometry" +repage "$out"
 read -r width height deviation < <(convert "$out" -format '%w %h %[fx:standard_deviation]\n' info:)
 echo "standalone: window $window captured as $out (${width}x${height}, deviation $deviation)"
 if [ "$width" -lt 945 ] || [ "$height" -lt 300 ]; then
