@@ -1,6 +1,10 @@
 #include "plugin/StateChunk.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -197,6 +201,55 @@ void StateChunk::keepFirstAttributes (juce::XmlElement& element)
 
     for (auto* child : element.getChildIterator())
         keepFirstAttributes (*child);
+}
+
+double StateChunk::numberOf (const juce::var& value)
+{
+    if (! value.isString())
+        return (double) value;
+
+    const auto text = value.toString().trimStart().toStdString();
+    const char* begin = text.c_str();
+    const char* const end = begin + text.size();
+
+    if (begin != end && *begin == '+' && (begin + 1 == end || begin[1] != '-'))
+        ++begin;
+
+    double number = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, number);
+
+    if (error == std::errc::invalid_argument)
+        return 0.0;
+
+    if (error == std::errc::result_out_of_range)
+    {
+        const bool negative = *begin == '-';
+        const auto* exponent = std::find_if (begin, stop, [] (char c) { return c == 'e' || c == 'E'; });
+        const bool tiny = exponent != stop && exponent + 1 != stop && exponent[1] == '-';
+        return std::copysign (tiny ? 0.0 : std::numeric_limits<double>::infinity(), negative ? -1.0 : 1.0);
+    }
+
+    return number;
+}
+
+int StateChunk::wholeNumberOf (const juce::var& value)
+{
+    const auto number = numberOf (value);
+
+    if (std::isnan (number))
+        return 0;
+
+    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(),
+                               (double) std::numeric_limits<int>::max(),
+                               std::trunc (number));
+}
+
+bool StateChunk::flagOf (const juce::var& value)
+{
+    if (! value.isString())
+        return (bool) value;
+
+    return wholeNumberOf (value) != 0 || value.toString().trim().equalsIgnoreCase ("true");
 }
 
 bool StateChunk::isOnValue (const juce::String& value)

@@ -43,6 +43,17 @@ public:
         The preset check and the restore both read switches so, so that they never disagree. */
     static bool isOnValue (const juce::String& value);
 
+    /** A stored value as a number, read as the framework's text conversion reads it (leading blanks
+        and sign, then the longest number; no number: 0) but without its arithmetic, which overflows
+        on absurd exponents or digit runs: too large reads as an infinity, too small as zero. */
+    static double numberOf (const juce::var& value);
+
+    /** numberOf as a whole number (towards zero, clamped to int), as the framework reads an int. */
+    static int wholeNumberOf (const juce::var& value);
+
+    /** A stored flag as the framework reads one: a non-zero whole number or the text "true". */
+    static bool flagOf (const juce::var& value);
+
 private:
     /** The reader keeps a repeated attribute twice; the value tree then answers with the first while
         writing the chunk back leaves the last, so a restored value changed on the next restore.

@@ -369,12 +369,20 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
                                       .setProperty ("id", ranged->getParameterID(), nullptr)
                                       .setProperty ("value", current, nullptr),
                                   nullptr);
-        else if (node.hasProperty ("value") && std::isnan ((float) node.getProperty ("value")))
-            node.setProperty ("value", current, nullptr);
+        else if (node.hasProperty ("value"))
+        {
+            // Stored as a number, so the framework never reads the text itself.
+            const auto stored = node.getProperty ("value");
+            const auto number = StateChunk::numberOf (stored);
 
-        // A switch reads as the preset check reads it ("0.6" or "9" would be on as a number).
-        if (node.isValid() && node.hasProperty ("value") && dynamic_cast<juce::AudioParameterBool*> (parameter))
-            node.setProperty ("value", StateChunk::isOnValue (node["value"].toString()) ? 1.0f : 0.0f, nullptr);
+            if (std::isnan (number))
+                node.setProperty ("value", current, nullptr);
+            // A switch reads as the preset check reads it ("0.6" or "9" would be on as a number).
+            else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+                node.setProperty ("value", StateChunk::isOnValue (stored.toString()) ? 1.0f : 0.0f, nullptr);
+            else
+                node.setProperty ("value", number, nullptr);
+        }
     }
 
     // The view and the preset belong to the session: taken out here, they never live in the tree.
@@ -394,12 +402,12 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
     parameters.replaceState (restored);
 
     if (! storedView.isVoid())
-        session.setView (viewFromStoredNumber ((int) storedView));
+        session.setView (viewFromStoredNumber (StateChunk::wholeNumberOf (storedView)));
 
     if (presetInfo.isValid())
     {
         session.setPresetIdentity (presetInfo.getProperty (StateChunk::presetFilePathKey, juce::String()).toString(),
-                                   (bool) presetInfo.getProperty (StateChunk::presetChangedKey, false));
+                                   StateChunk::flagOf (presetInfo.getProperty (StateChunk::presetChangedKey, false)));
         notifier.notify (presetIdentityChanged);
     }
 }

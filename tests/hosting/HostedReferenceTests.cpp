@@ -38,7 +38,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate)
         return {};
 
     juce::String error;
-    auto plugin = format.createInstanceFromDescription (*found[0], sampleRate, testsupport::referenceMaximumBlock, error);
+    auto plugin =
+        format.createInstanceFromDescription (*found[0], sampleRate, testsupport::referenceMaximumBlock, error);
 
     if (plugin != nullptr)
     {
@@ -89,11 +90,13 @@ int settledLatency (juce::AudioPluginInstance& plugin, int expected)
 }
 
 /** Renders with the latency expected (in: what the reference says; out: what the host reads). */
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, double sampleRate, juce::AudioBuffer<float> buffer, int& latency)
+juce::AudioBuffer<float>
+render (juce::AudioPluginInstance& plugin, double sampleRate, juce::AudioBuffer<float> buffer, int& latency)
 {
     plugin.prepareToPlay (sampleRate, testsupport::referenceMaximumBlock);
     juce::MidiBuffer midi;
-    testsupport::renderInReferenceBlocks (buffer, [&] (juce::AudioBuffer<float>& block) { plugin.processBlock (block, midi); });
+    testsupport::renderInReferenceBlocks (buffer,
+                                          [&] (juce::AudioBuffer<float>& block) { plugin.processBlock (block, midi); });
     latency = settledLatency (plugin, latency);
     plugin.releaseResources();
     return buffer;
@@ -128,18 +131,18 @@ juce::File exchangeFolder()
 
 // Settings away from every default, so that a state restored wrong shows.
 namespace ids = ParameterIds;
-const ReferenceScenario exchangedSession { "exchange",
-                                           44100.0,
-                                           { { ids::tank, 2.0f },
-                                             { ids::decay, 4.0f },
-                                             { ids::amp, 1.0f },
-                                             { ids::ampDrive, 3.5f },
-                                             { ids::tremolo, 1.0f },
-                                             { ids::sync, 0.0f },
-                                             { ids::rate, 4.0f },
-                                             { ids::mix, 60.0f },
-                                             { ids::tone, -20.0f },
-                                             { ids::preDelay, 35.0f } } };
+const ReferenceScenario exchangedSession{ "exchange",
+                                          44100.0,
+                                          { { ids::tank, 2.0f },
+                                            { ids::decay, 4.0f },
+                                            { ids::amp, 1.0f },
+                                            { ids::ampDrive, 3.5f },
+                                            { ids::tremolo, 1.0f },
+                                            { ids::sync, 0.0f },
+                                            { ids::rate, 4.0f },
+                                            { ids::mix, 60.0f },
+                                            { ids::tone, -20.0f },
+                                            { ids::preDelay, 35.0f } } };
 } // namespace
 
 class HostedReferenceRender : public ::testing::TestWithParam<ReferenceScenario>
@@ -201,7 +204,8 @@ TEST (HostedStateAcrossPlatforms, SavesASessionForTheOtherPlatform)
     ASSERT_TRUE (folder.createDirectory());
     const auto prefix = juce::String (thisPlatform);
     ASSERT_TRUE (folder.getChildFile (prefix + ".state").replaceWithData (state.getData(), state.getSize()));
-    ASSERT_TRUE (folder.getChildFile (prefix + ".values").replaceWithText (parameterValues (*plugin), false, false, "\n"));
+    ASSERT_TRUE (
+        folder.getChildFile (prefix + ".values").replaceWithText (parameterValues (*plugin), false, false, "\n"));
 
     auto fresh = loadPlugin (exchangedSession.sampleRate);
     fresh->setStateInformation (state.getData(), (int) state.getSize());
@@ -218,7 +222,8 @@ TEST (HostedStateAcrossPlatforms, RestoresTheOtherPlatformsSessionExactly)
 
     if (folder == juce::File() || ! stateFile.existsAsFile())
     {
-        ASSERT_FALSE (required) << "no session saved by the " << otherPlatform << " build in " << folder.getFullPathName();
+        ASSERT_FALSE (required) << "no session saved by the " << otherPlatform << " build in "
+                                << folder.getFullPathName();
         GTEST_SKIP() << "no session from the " << otherPlatform << " build";
     }
 
@@ -231,10 +236,13 @@ TEST (HostedStateAcrossPlatforms, RestoresTheOtherPlatformsSessionExactly)
 
     juce::AudioBuffer<float> reference;
     int referenceLatency = -1;
-    ASSERT_TRUE (testsupport::readReference (folder.getChildFile (prefix + "-phrase.ref"), reference, referenceLatency));
+    ASSERT_TRUE (
+        testsupport::readReference (folder.getChildFile (prefix + "-phrase.ref"), reference, referenceLatency));
     int latency = referenceLatency;
-    const auto output =
-        render (*plugin, exchangedSession.sampleRate, testsupport::referenceInputs (exchangedSession.sampleRate)[0].second, latency);
+    const auto output = render (*plugin,
+                                exchangedSession.sampleRate,
+                                testsupport::referenceInputs (exchangedSession.sampleRate)[0].second,
+                                latency);
     EXPECT_EQ (latency, referenceLatency);
     expectMatches (output, reference);
 

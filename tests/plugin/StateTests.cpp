@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 class StateTest : public ::testing::Test, public ProcessorFixture
@@ -198,6 +201,46 @@ TEST_F (StateTest, AValueThatIsNotANumberKeepsTheParameterAndTheAudioFinite)
     testsupport::fillNoise (buffer, 0.5f, 4);
     processInBlocks (buffer, 256);
     EXPECT_TRUE (testsupport::allFinite (buffer));
+}
+
+// Found by fuzzing: the framework's own text-to-number reading overflows its integer arithmetic on
+// runs of exponent digits (undefined behaviour), so stored values are read without it.
+TEST_F (StateTest, AbsurdNumbersReadAsTheirLimitsWithoutOverflowing)
+{
+    struct Case
+    {
+        const char* text;
+        double number;
+        int whole;
+    };
+
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    for (const auto& c : { Case{ " +3.5abc", 3.5, 3 },
+                           Case{ "2.05E55555555555555555555555", infinity, std::numeric_limits<int>::max() },
+                           Case{ "-7e99999999999999999", -infinity, std::numeric_limits<int>::min() },
+                           Case{ "1e-99999999999999999", 0.0, 0 },
+                           Case{ "99999999999999999999999", 1.0e23, std::numeric_limits<int>::max() },
+                           Case{ "words", 0.0, 0 },
+                           Case{ "", 0.0, 0 } })
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (StateChunk::numberOf (juce::var (c.text)), c.number);
+        EXPECT_EQ (StateChunk::wholeNumberOf (juce::var (c.text)), c.whole);
+    }
+
+    EXPECT_TRUE (std::isnan (StateChunk::numberOf (juce::var ("nan"))));
+    EXPECT_TRUE (StateChunk::flagOf (juce::var ("1e99999999999")));
+    EXPECT_TRUE (StateChunk::flagOf (juce::var (" TRUE ")));
+    EXPECT_FALSE (StateChunk::flagOf (juce::var ("0.5")));
+
+    // In a chunk: a value past the range is clamped to it, the view falls back to the simple one.
+    restore (chunkFor ("<params GUI_STATE=\"99999999999999999999999999\"><PARAM id=\"SYNC_RATE\" "
+                       "value=\"2.055555555555555555555555E5555555555555555555555555555555555\"/>"
+                       "<PARAM id=\"WIDTH\" value=\"-1e999999999999\"/></params>"));
+    EXPECT_EQ (plain ("SYNC_RATE"), 5.0f);
+    EXPECT_EQ (plain ("WIDTH"), 0.0f);
+    EXPECT_EQ (processor.getSessionState().getView(), View::simple);
 }
 
 TEST_F (StateTest, AnAttributeGivenTwiceKeepsItsFirstValueOnEveryRestore)

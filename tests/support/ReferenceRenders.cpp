@@ -10,43 +10,43 @@ namespace testsupport
 {
 namespace
 {
-namespace ids = ParameterIds;
+    namespace ids = ParameterIds;
 
-/** A short guitar-like phrase: plucked strings (Karplus-Strong) from a fixed seed, the right channel
-    a little later and quieter so that the two sides differ. */
-juce::AudioBuffer<float> pluckedPhrase (double sampleRate, int numSamples)
-{
-    juce::AudioBuffer<float> phrase (2, numSamples);
-    phrase.clear();
-    juce::Random random (20261213);
-    const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
-
-    for (int n = 0; n < 6; ++n)
+    /** A short guitar-like phrase: plucked strings (Karplus-Strong) from a fixed seed, the right channel
+        a little later and quieter so that the two sides differ. */
+    juce::AudioBuffer<float> pluckedPhrase (double sampleRate, int numSamples)
     {
-        const auto start = (int) (0.035 * n * sampleRate);
-        const auto period = juce::jmax (2, (int) std::round (sampleRate / notes[n]));
-        std::vector<float> string ((size_t) period);
+        juce::AudioBuffer<float> phrase (2, numSamples);
+        phrase.clear();
+        juce::Random random (20261213);
+        const double notes[] = { 82.41, 110.0, 146.83, 196.0, 246.94, 329.63 };
 
-        for (auto& s : string)
-            s = random.nextFloat() * 2.0f - 1.0f;
-
-        for (int i = start, k = 0; i < numSamples; ++i, ++k)
+        for (int n = 0; n < 6; ++n)
         {
-            const auto here = (size_t) (k % period), next = (size_t) ((k + 1) % period);
-            const auto value = string[here];
-            string[here] = 0.4985f * (string[here] + string[next]);
-            phrase.addSample (0, i, 0.3f * value);
+            const auto start = (int) (0.035 * n * sampleRate);
+            const auto period = juce::jmax (2, (int) std::round (sampleRate / notes[n]));
+            std::vector<float> string ((size_t) period);
 
-            if (i + 7 < numSamples)
-                phrase.addSample (1, i + 7, 0.24f * value);
+            for (auto& s : string)
+                s = random.nextFloat() * 2.0f - 1.0f;
+
+            for (int i = start, k = 0; i < numSamples; ++i, ++k)
+            {
+                const auto here = (size_t) (k % period), next = (size_t) ((k + 1) % period);
+                const auto value = string[here];
+                string[here] = 0.4985f * (string[here] + string[next]);
+                phrase.addSample (0, i, 0.3f * value);
+
+                if (i + 7 < numSamples)
+                    phrase.addSample (1, i + 7, 0.24f * value);
+            }
         }
+
+        return phrase;
     }
 
-    return phrase;
-}
-
-constexpr double quantumPerUnit = 8388608.0; // 2^23: a step of 1.2e-7, far below the tolerance
-constexpr int referenceVersion = 1;
+    constexpr double quantumPerUnit = 8388608.0; // 2^23: a step of 1.2e-7, far below the tolerance
+    constexpr int referenceVersion = 1;
 } // namespace
 
 std::vector<ReferenceScenario> referenceScenarios()
@@ -115,7 +115,9 @@ void renderInReferenceBlocks (juce::AudioBuffer<float>& buffer,
 
 juce::File referenceFile (const ReferenceScenario& scenario, const char* input)
 {
-    return sourceTree().getChildFile ("tests/data/reference").getChildFile (juce::String (scenario.name) + "-" + input + ".ref");
+    return sourceTree()
+        .getChildFile ("tests/data/reference")
+        .getChildFile (juce::String (scenario.name) + "-" + input + ".ref");
 }
 
 bool writeReference (const juce::File& file, const juce::AudioBuffer<float>& audio, int latency)
