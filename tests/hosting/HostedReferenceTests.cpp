@@ -10,9 +10,10 @@
 
 /*  The built (or installed) VST3 in a host: it must render the reference scenarios as the in-process
     processor recorded them, on every platform it is built for. And a state saved by the plug-in on
-    one platform must restore on the other to the same parameters and the same sound: with
-    COILVOX_STATE_EXCHANGE naming a folder, each platform writes its state, values and render there
-    and checks the other platform's (required when COILVOX_REQUIRE_OTHER_PLATFORM is 1).
+    one platform must restore on the other to the same parameters and the same sound: in the folder
+    COILVOX_STATE_EXCHANGE names (the Linux build has one of its own), each platform writes its
+    state, values and render and checks the other platform's (required when
+    COILVOX_REQUIRE_OTHER_PLATFORM is 1).
 */
 
 namespace
@@ -125,7 +126,12 @@ juce::String parameterValues (juce::AudioPluginInstance& plugin)
 
 juce::File exchangeFolder()
 {
-    const auto folder = juce::SystemStats::getEnvironmentVariable ("COILVOX_STATE_EXCHANGE", {});
+#ifdef COILVOX_DEFAULT_STATE_EXCHANGE
+    const juce::String fallback = COILVOX_DEFAULT_STATE_EXCHANGE;
+#else
+    const juce::String fallback;
+#endif
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("COILVOX_STATE_EXCHANGE", fallback);
     return folder.isEmpty() ? juce::File() : juce::File (folder);
 }
 
