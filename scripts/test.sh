@@ -2,9 +2,9 @@
 # Builds and runs the whole test suite: a check that our C++ sources are formatted as .clang-format
 # says, the normal build (with the host validation of the built bundles and the Debian package built
 # from them, judged by lintian and used from a scratch root), the Windows x64 cross build tested
-# under Wine (tests/windows/run.sh), then the same unit tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short smoke run of every libFuzzer
-# target (scripts/fuzz.sh).
+# under Wine (tests/windows/run.sh), then one clang build with AddressSanitizer and
+# UndefinedBehaviorSanitizer (scripts/sanitizer-build.sh) that runs the same unit tests and a short
+# smoke run of every libFuzzer target (scripts/fuzz.sh).
 # Options: --no-sanitizers   skip the sanitizer build
 #          --no-fuzz         skip the fuzz smoke run
 #          --tsan            also build and run the concurrency tests under ThreadSanitizer
@@ -61,12 +61,17 @@ if [ "$windows" = 1 ]; then
     fi
 fi
 
+if [ "$sanitizers" = 1 ] || [ "$fuzz" = 1 ]; then
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (unit tests and fuzz targets)"
+    scripts/sanitizer-build.sh coilvox_unit_tests coilvox_fuzz_targets
+fi
+
 if [ "$sanitizers" = 1 ]; then
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOILVOX_SANITIZE=ON -DCOILVOX_WERROR=OFF
-    cmake --build build-asan --target coilvox_unit_tests
+    echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+    # The long-silence cases only repeat, for minutes each under the sanitizers, code paths that the
+    # short cases reach; the release build runs them.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        run_ctest --test-dir build-asan --output-on-failure -j2 --timeout 1800 -L unit
+        run_ctest --test-dir build-asan --output-on-failure -j2 --timeout 1800 -L unit -E 'TransientAfterSilence'
 fi
 
 if [ "$fuzz" = 1 ]; then

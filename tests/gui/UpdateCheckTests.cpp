@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 
 #include "update/WebAddresses.h"
 

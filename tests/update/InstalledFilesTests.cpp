@@ -13,6 +13,8 @@ TEST (InstalledFiles, TheInstallerFolderOrTheFoldersBesideTheBinaryHoldThePreset
     ASSERT_TRUE ((root / (folder + "/Presets")).createDirectory());
     EXPECT_EQ (OV::InstalledFiles::systemPresetsFolder (unpacked), root / (folder + "/Presets"));
     EXPECT_EQ (OV::InstalledFiles::documentationFolder (unpacked), juce::File());
+    ASSERT_TRUE ((root / (folder + "/Documentation")).createDirectory());
+    EXPECT_EQ (OV::InstalledFiles::documentationFolder (unpacked), root / (folder + "/Documentation"));
 
     // The VST3 in Common Files reads the installer's folder, and nothing where none is installed.
     const auto vst3 = root / "Common Files/VST3/VantorraCoilvox.vst3/Contents/x86_64-win/VantorraCoilvox.vst3";
