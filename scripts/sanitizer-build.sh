@@ -17,6 +17,13 @@ export CCACHE_NOHASHDIR=1
 if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++-14$' build-asan/CMakeCache.txt; then
     rm -rf build-asan
 fi
+# With a release build at hand (scripts/test.sh builds it first), its picture packer packs the pictures
+# here too, which spares an instrumented framework build for a generator; brought up to date first.
+host_tools=""
+if [ -f build/CMakeCache.txt ] && grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' build/CMakeCache.txt; then
+    cmake --build build --target coilvox-imagepack
+    host_tools="$PWD/build"
+fi
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCOILVOX_FUZZ=ON -DCOILVOX_BUILD_TESTS=ON -DCOILVOX_WERROR=OFF >/dev/null
+    -DCOILVOX_FUZZ=ON -DCOILVOX_BUILD_TESTS=ON -DCOILVOX_WERROR=OFF -DCOILVOX_HOST_TOOLS="$host_tools" >/dev/null
 cmake --build build-asan --target "$@"

@@ -2,21 +2,19 @@
 
 namespace OV
 {
-#if ! JUCE_WINDOWS
 namespace
 {
+    // Installed folders are only named when they are there: a caller falls back to the next place.
+    juce::File ifInstalled (const juce::File& folder) { return folder.isDirectory() ? folder : juce::File(); }
+
+#if ! JUCE_WINDOWS
     juce::File belowPrefix (const juce::File& binary, const juce::String& relative)
     {
         const auto prefix = InstalledFiles::prefixOf (binary);
-
-        if (prefix == juce::File())
-            return {};
-
-        const auto folder = prefix.getChildFile (relative);
-        return folder.isDirectory() ? folder : juce::File();
+        return prefix == juce::File() ? juce::File() : ifInstalled (prefix.getChildFile (relative));
     }
-} // namespace
 #endif
+} // namespace
 
 juce::File InstalledFiles::prefixOf (const juce::File& binary)
 {
@@ -45,14 +43,12 @@ juce::File InstalledFiles::windowsInstallFolder (const juce::File& binary)
 
 juce::File InstalledFiles::systemPresetsFolder (const juce::File& binary)
 {
-    const auto folder = windowsInstallFolder (binary).getChildFile (windowsPresetsFolderName);
-    return folder.isDirectory() ? folder : juce::File();
+    return ifInstalled (windowsInstallFolder (binary).getChildFile (windowsPresetsFolderName));
 }
 
 juce::File InstalledFiles::documentationFolder (const juce::File& binary)
 {
-    const auto folder = windowsInstallFolder (binary).getChildFile (windowsDocumentationFolderName);
-    return folder.isDirectory() ? folder : juce::File();
+    return ifInstalled (windowsInstallFolder (binary).getChildFile (windowsDocumentationFolderName));
 }
 #else
 juce::File InstalledFiles::systemPresetsFolder (const juce::File& binary)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "FirstPluginInstance.h"
 #include "plugin/ParameterIds.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceRenders.h"
@@ -32,15 +33,9 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate)
 {
     const auto location = juce::SystemStats::getEnvironmentVariable ("COILVOX_VST3_BUNDLE", COILVOX_VST3_BUNDLE);
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, location);
-
-    if (found.isEmpty())
-        return {};
-
     juce::String error;
     auto plugin =
-        format.createInstanceFromDescription (*found[0], sampleRate, testsupport::referenceMaximumBlock, error);
+        hosting::firstPluginInstance (format, location, sampleRate, testsupport::referenceMaximumBlock, error);
 
     if (plugin != nullptr)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "FirstPluginInstance.h"
 #include "support/MessagePump.h"
 
 #include <memory>
@@ -14,14 +15,8 @@ constexpr int blockSize = 256;
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format,
                                                         const juce::String& fileOrIdentifier)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, fileOrIdentifier);
-
-    if (found.isEmpty())
-        return {};
-
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    auto instance = hosting::firstPluginInstance (format, fileOrIdentifier, sampleRate, blockSize, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }

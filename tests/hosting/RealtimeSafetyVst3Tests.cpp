@@ -2,6 +2,7 @@
 // the LV2 one is (RealtimeSafetyLv2Tests.cpp). The framework's VST3 wrapper allocates a little in every
 // block of its own; what matters is that our code adds nothing to it, with or without an editor open.
 
+#include "FirstPluginInstance.h"
 #include "WatchedRun.h"
 #include "support/MessagePump.h"
 
@@ -22,14 +23,8 @@ struct Automated
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, COILVOX_VST3_BUNDLE);
-
-    if (found.isEmpty())
-        return {};
-
     juce::String error;
-    return format.createInstanceFromDescription (*found[0], rate, block, error);
+    return hosting::firstPluginInstance (format, COILVOX_VST3_BUNDLE, rate, block, error);
 }
 
 /** The host's audio callback: a random parameter before each block for 20 s, then a still second. */
