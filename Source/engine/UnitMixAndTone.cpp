@@ -22,6 +22,9 @@ void UnitMixAndTone::prepare (double newSampleRate)
 
     airShelf.setParameters (2500.0f, 0.05f, 0.25f);
 
+    // Histories from the old rate would ring through the new coefficients.
+    reset();
+
     for (auto* ramp : { &widthRamp, &dryRamp, &outputRamp })
         ramp->reset (sampleRate, StageContract::rampSeconds);
 }

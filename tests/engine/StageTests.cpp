@@ -198,16 +198,61 @@ TEST (Tremolo, WithoutDepthOrMixItPassesTheSignalAndWithDepthItRepeatsAtItsRate)
     }
 }
 
+namespace
+{
+/** A stage of one kind, prepared and settled, behind one call: process a block, or reset. */
+struct ResettableStage
+{
+    std::function<void (juce::AudioBuffer<float>&)> process;
+    std::function<void()> reset;
+};
+
+/** The unit's mix and tone with every tone filter in play; its "reset" is reset() or a new prepare. */
+ResettableStage unitMixAndTone (bool prepareAgain)
+{
+    auto s = std::make_shared<UnitMixAndTone>();
+    auto send = std::make_shared<juce::AudioBuffer<float>> (2, block);
+    const auto settle = [s]
+    {
+        s->setWidthTarget (1.0f);
+        s->setDryTarget (0.5f);
+        s->setOutputTarget (1.0f);
+        for (size_t channel = 0; channel < UnitMixAndTone::numDriveChannels; ++channel)
+            s->setDriveTarget (channel, 1.0f);
+        s->settleRamps();
+    };
+    s->prepare (rate);
+    s->setOversampledRate (rate * 2.0);
+    settle();
+    const UnitMixAndTone::Tone tone{ -0.6f, 0.7f, 0.8f };
+    return { [s, send, tone] (auto& b)
+             {
+                 send->clear();
+                 s->process (*send, b, 0, true, tone, block);
+                 for (int c = 0; c < 2; ++c)
+                     b.copyFrom (c, 0, *send, c, 0, block);
+             },
+             [s, settle, prepareAgain]
+             {
+                 if (prepareAgain)
+                 {
+                     s->prepare (rate);
+                     s->setOversampledRate (rate * 2.0);
+                     settle();
+                 }
+                 else
+                 {
+                     s->reset();
+                 }
+             } };
+}
+} // namespace
+
 // reset() clears what a stage remembers of the signal: a stage that played noise and was reset sounds
 // as a freshly prepared one. The same stage not reset must sound different, or the case shows nothing.
 TEST (StageContract, ResetLeavesAStageSoundingAsAFreshlyPreparedOne)
 {
-    /** A stage of one kind, prepared and settled, behind one call: process a block, or reset. */
-    struct Stage
-    {
-        std::function<void (juce::AudioBuffer<float>&)> process;
-        std::function<void()> reset;
-    };
+    using Stage = ResettableStage;
 
     struct Case
     {
@@ -272,6 +317,10 @@ TEST (StageContract, ResetLeavesAStageSoundingAsAFreshlyPreparedOne)
                             },
                             [s] { s->reset(); } };
           } },
+        // The unit's tone filters, cleared by reset() and by a new prepare alike (a host prepares
+        // again on a rate or block-size change, and nothing of the old signal may come back).
+        { "UnitMixAndTone", [] { return unitMixAndTone (false); } },
+        { "UnitMixAndTone prepared again", [] { return unitMixAndTone (true); } },
     };
 
     juce::Random random (3);
