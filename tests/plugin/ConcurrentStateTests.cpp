@@ -74,9 +74,12 @@ TEST_F (ConcurrentState, TheHostSavesAWholeChunkWhilePresetsLoadAndViewsChange)
 
     const View views[] = { View::simple, View::advanced, View::hiddenBody, View::hiddenScene };
 
-    for (int i = 0; i < 300; ++i)
+    // A failed load ends the loop, not the test, so that the host's thread is always joined.
+    bool loaded = true;
+
+    for (int i = 0; i < 300 && loaded; ++i)
     {
-        ASSERT_TRUE (model.loadPreset (i % 2 == 0 ? quiet : loud));
+        loaded = model.loadPreset (i % 2 == 0 ? quiet : loud);
         processor.getSessionState().setView (views[i % 4]);
         setPlain ("WIDTH", (float) (i % 200));
         testsupport::pumpMessages();
@@ -84,6 +87,7 @@ TEST_F (ConcurrentState, TheHostSavesAWholeChunkWhilePresetsLoadAndViewsChange)
 
     running = false;
     host.join();
+    EXPECT_TRUE (loaded);
     EXPECT_GT (saves.load(), 0);
     EXPECT_EQ (broken.load(), 0);
 }

@@ -12,9 +12,11 @@
 class TemporaryFolder
 {
 public:
+    // A random name: test processes run side by side, and a name that is only free when looked at
+    // could be taken by another process before it is created, and deleted under this one.
     TemporaryFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("coilvox-settings-test", {}, false))
+                      .getNonexistentChildFile ("coilvox-settings-test-" + juce::Uuid().toString(), {}, false))
     {
         folder.createDirectory();
     }
