@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang 14, AddressSanitizer + UndefinedBehaviorSanitizer) in the
-# sanitizer build, build-asan (scripts/sanitizer-build.sh), and runs each for a fixed number of inputs, starting from its seed corpus in tests/fuzz/corpus.
+# sanitizer build, build-asan (scripts/sanitizer-build.sh), and runs each for a fixed number of
+# inputs, starting from its seed corpus in tests/fuzz/corpus.
 # Usage: scripts/fuzz.sh [RUNS] [TARGET ...]
 #   RUNS    inputs per target (default 2000: a smoke run of a few seconds each)
 #   TARGET  state, preset, favourites, state_files, embedded_wav (default: all)
