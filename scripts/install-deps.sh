@@ -1,51 +1,66 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that are missing for the given purposes (build, test, bench).
+# Installs the Debian packages that are missing for the given purposes, as scripts/dependencies.txt
+# lists them, and then checks that every command listed for those purposes is there; a missing one
+# stops here with the command and its package named, not later in a build or a test.
 # Usage: scripts/install-deps.sh build [test] [fuzz] [bench] [package] [windows]
 set -euo pipefail
+table="$(cd "$(dirname "$0")" && pwd)/dependencies.txt"
 
-packages_for() {
-    case "$1" in
-        build) echo build-essential cmake ninja-build pkg-config ccache juce-modules-source \
-                    libcurl4-openssl-dev zlib1g-dev libpng-dev libjpeg-dev faust-common fonts-inter cmark-gfm ;;
-        test)  echo libgtest-dev xvfb xauth x11-utils lilv-utils liblilv-dev lv2-dev sordi sox clang-format ;;
-        fuzz)  echo clang-14 libclang-rt-14-dev ;;
-        bench) echo libbenchmark-dev libfftw3-dev libkissfft-dev libzita-convolver-dev \
-                    liblilv-dev lv2-dev lsp-plugins-lv2 ;;
-        package) echo dpkg-dev lintian help2man man-db ;;
-        windows) echo g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine wine64 nsis zip unzip \
-                      dpkg-dev xvfb xauth x11-utils imagemagick ;;
-        *) echo "install-deps: unknown purpose '$1'" >&2; exit 2 ;;
-    esac
+# Rows of the table for the given purposes (and the base system's), as "package command...".
+rows_for() {
+    awk -v purposes=" base $* " '!/^[[:space:]]*#/ && NF >= 2 && index(purposes, " " $1 " ") {
+        printf "%s", $2; for (i = 3; i <= NF; i++) printf " %s", $i; print "" }' "$table"
 }
 
-wanted=()
 for purpose in "$@"; do
-    for p in $(packages_for "$purpose"); do
-        wanted+=("$p")
-    done
+    if ! awk -v p="$purpose" '!/^[[:space:]]*#/ && $1 == p { found = 1 } END { exit !found }' "$table"; then
+        echo "install-deps: unknown purpose '$purpose'" >&2
+        exit 2
+    fi
 done
 
+wanted=()
+while read -r package _; do
+    wanted+=("$package")
+done < <(rows_for "$@")
+
+# One query for all; packages dpkg does not know at all are missing too.
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
+installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null \
+              | awk '/ install ok installed$/ { printf "%s ", $1 }') "
 missing=()
 for p in "${wanted[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    if [[ "$installed" != *" $p "* ]]; then
         missing+=("$p")
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${missing[*]}"
+    if [ "$(id -u)" -eq 0 ]; then
+        as_root=()
+    elif command -v sudo >/dev/null 2>&1; then
+        as_root=(sudo)
+    else
+        echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+        exit 1
+    fi
+
+    export DEBIAN_FRONTEND=noninteractive
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-echo "Installing missing packages: ${missing[*]}"
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-else
-    echo "install-deps: need root or sudo to install: ${missing[*]}" >&2
+absent=0
+while read -r package commands; do
+    for command in $commands; do
+        if ! command -v "$command" >/dev/null 2>&1; then
+            echo "install-deps: the command '$command' is missing although $package is installed:" \
+                 "scripts/dependencies.txt names the wrong package for it" >&2
+            absent=$((absent + 1))
+        fi
+    done
+done < <(rows_for "$@")
+if [ "$absent" -gt 0 ]; then
     exit 1
 fi
-
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

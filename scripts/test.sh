@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: a check that our C++ sources are formatted as .clang-format
-# says, the normal build (with the host validation of the built bundles and the Debian package built
+# says and that every command the scripts call comes from a package the install step installs
+# (scripts/dependencies.txt, scripts/check-commands.sh), the normal build (with the host validation of the built bundles and the Debian package built
 # from them, judged by lintian and used from a scratch root), the Windows x64 cross build tested
 # under Wine (tests/windows/run.sh), then one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer (scripts/sanitizer-build.sh) that runs the same unit tests and a short
@@ -26,7 +27,12 @@ for arg in "$@"; do
     esac
 done
 
-scripts/install-deps.sh build test fuzz package
+# Everything the whole run needs is installed, and every command it calls checked, before the first
+# build: a missing package stops here, in seconds, with the command and the package named.
+purposes=(build test fuzz package)
+[ "$windows" = 1 ] && purposes+=(windows)
+scripts/install-deps.sh "${purposes[@]}"
+scripts/check-commands.sh
 
 # Paths below the checkout reach the compiler cache as relative ones, so a fresh clone elsewhere
 # reuses what an earlier build compiled; the debug builds (sanitizers, fuzzing) too, whose working

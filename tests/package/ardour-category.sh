@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Ardour, as a DAW that groups LV2 plug-ins by their class, files the built bundle under reverbs.
-# Skipped (exit 77) where Ardour is not installed: it is a large package no other test needs.
 # Usage: tests/package/ardour-category.sh LV2_FOLDER URI
 set -euo pipefail
 folder=$(cd "$1" && pwd)
 uri="$2"
 
 if ! command -v ardour7-lua >/dev/null 2>&1; then
-    echo "ardour7-lua not installed: skipped"
-    exit 77
+    echo "ardour7-lua is missing: scripts/install-deps.sh test installs Debian's ardour" >&2
+    exit 1
 fi
 
 work=$(mktemp -d)
