@@ -35,21 +35,24 @@ listed=" $(awk '!/^[[:space:]]*#/ && NF > 2 { for (i = 3; i <= NF; i++) printf "
 
 # Commands of one shell text on standard input, as "LINE<TAB>NAME"; texts given to a shell are read
 # in turn, with the line of the call that gives them.
-shell_commands() {
-    local json line name text
+# The script's own functions count in the texts it hands on (trap cleanup EXIT).
+shell_commands() { # [functions of the enclosing script]
+    local json line name text known="${1:-}"
     if ! json="$(shfmt --tojson 2>&1)"; then
         echo "0	!$json"
         return
     fi
+    known+=" $(jq -r '[.. | objects | select(.Type == "FuncDecl") | .Name.Value] | join(" ")' <<< "$json")"
     while IFS=$'\t' read -r line name text; do
         if [ "$name" = @ ]; then
             # A part that was not plain text stands for a variable's value, never a command's name.
             text="${text//$'\002'/$'\n'}"
-            printf '%s\n' "${text//$'\001'/\$_}" | shell_commands | awk -F '\t' -v l="$line" '{ print l "\t" $2 }'
+            printf '%s\n' "${text//$'\001'/\$_}" | shell_commands "$known" \
+                | awk -F '\t' -v l="$line" '{ print l "\t" $2 }'
         else
             printf '%s\t%s\n' "$line" "$name"
         fi
-    done < <(jq -r -f "$here/commands.jq" <<< "$json")
+    done < <(jq -r --arg known "$known" -f "$here/commands.jq" <<< "$json")
 }
 
 find_program_call='find_program[[:space:]]*\([[:space:]]*[^[:space:]]+[[:space:]]+([^[:space:])]+)'
@@ -123,7 +126,8 @@ if [ ${#commands[@]} -gt 0 ]; then
         list="${entry%%:/*}"
         list="${list##*/}"
         list="${list%.list}"
-        owners[/${entry#*:/}]+=" ${list%%:*}"
+        path="/${entry#*:/}"
+        owners[$path]+=" ${list%%:*}"
     done < <(printf '%s\n' "${candidates[@]}" | tr ' ' '\n' | sort -u \
              | grep -xF -f - /var/lib/dpkg/info/*.list)
     for command in "${commands[@]}"; do

@@ -1,6 +1,7 @@
 # Reads the syntax tree that `shfmt --tojson` prints for one shell script and prints every external
 # command the script may run, as "LINE<TAB>NAME", and every script text it hands to a shell
 # (sh -c, bash -c, script -c, trap) as "LINE<TAB>@<TAB>TEXT" for the caller to read in turn.
+# $known names the functions of the script that handed this text on, which are not commands either.
 # A word that is not plain text (a variable, a command's output) is written as \u0001, so it is never
 # taken for a command's name.
 
@@ -91,7 +92,7 @@ def commands($functions; $wrappers):
 
 # One walk over the tree: the calls and the functions' declarations.
 [.. | objects | select(.Type == "CallExpr" or .Type == "FuncDecl")] as $nodes |
-[$nodes[] | select(.Type == "FuncDecl") | .Name.Value] as $functions |
+[($nodes[] | select(.Type == "FuncDecl") | .Name.Value), ($known | splits(" +") | select(. != ""))] as $functions |
 ($nodes | map(select(.Type == "FuncDecl")) | wrapper_functions) as $wrappers |
 $nodes[] | select(.Type == "CallExpr" and .Args != null) | .Pos.Line as $line |
 [.Args[] | word] | commands($functions; $wrappers) |

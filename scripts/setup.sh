@@ -9,6 +9,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh build
 
+# A clone elsewhere reuses what another build of these sources compiled.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCOILVOX_BUILD_TESTS=OFF
 cmake --build build --target VantorraCoilvox_VST3 VantorraCoilvox_LV2 VantorraCoilvox_Standalone coilvox-render \
     coilvox_factory_presets coilvox_help_pages
