@@ -24,9 +24,10 @@ while read -r package _; do
     wanted+=("$package")
 done < <(rows_for "$@")
 
-# One query for all; packages dpkg does not know at all are missing too.
+# One query for all. It fails when dpkg knows one of them not at all, as on a fresh machine, and
+# still lists the rest; the unknown ones are missing too.
 mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
-installed=" $(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null \
+installed=" $({ dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true; } \
               | awk '/ install ok installed$/ { printf "%s ", $1 }') "
 missing=()
 for p in "${wanted[@]}"; do
