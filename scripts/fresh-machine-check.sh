@@ -3,8 +3,8 @@
 # mmdebstrap (the essential packages and apt, nothing else), from a fresh clone of this checkout's
 # HEAD, scripts/setup.sh and then scripts/test.sh, as root. Any package the scripts forget to
 # install fails here as it would on a new machine. Needs root (mmdebstrap, mount, chroot).
-# Options: --share-cache  let the root use this machine's compiler cache (a warm build, the same
-#                         packages: only what is installed is fresh)
+# Options: --share-cache  keep the root's compiled objects in this machine's compiler cache, so that
+#                         the next fresh root builds warm (only what is installed is fresh)
 #          --keep         leave the root in place afterwards (it is reused with --reuse)
 #          --reuse        run in the root left by --keep instead of making a new one
 #          --setup-only   stop after scripts/setup.sh
@@ -88,6 +88,11 @@ if [ "$setup_only" = 0 ]; then
 fi
 echo "== In the fresh root: $commands"
 start=$(date +%s)
-chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM=dumb /bin/bash -c "$commands"
+environment=(HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb)
+if [ "$share_cache" = 1 ]; then
+    # Each root installs its own copy of the compiler, whose time stamp the cache would otherwise
+    # compare: by content, the next fresh root reuses what this one compiled.
+    environment+=(CCACHE_COMPILERCHECK=content)
+fi
+chroot "$root" /usr/bin/env -i "${environment[@]}" /bin/bash -c "$commands"
 echo "fresh-machine-check: passed in $(( $(date +%s) - start )) s"
