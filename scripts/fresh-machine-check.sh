@@ -8,6 +8,8 @@
 #          --keep         leave the root in place afterwards (it is reused with --reuse)
 #          --reuse        run in the root left by --keep instead of making a new one
 #          --setup-only   stop after scripts/setup.sh
+#          --install-only only install what the whole test run needs and check every command the
+#                         scripts call (minutes, no build)
 # Usage: scripts/fresh-machine-check.sh [options] [ROOT]   (default ROOT: /tmp/coilvox-fresh-root)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,7 @@ share_cache=0
 keep=0
 reuse=0
 setup_only=0
+install_only=0
 root=/tmp/coilvox-fresh-root
 for arg in "$@"; do
     case "$arg" in
@@ -24,7 +27,8 @@ for arg in "$@"; do
         --keep) keep=1 ;;
         --reuse) reuse=1 ;;
         --setup-only) setup_only=1 ;;
-        -*) echo "usage: scripts/fresh-machine-check.sh [--share-cache] [--keep] [--reuse] [--setup-only] [ROOT]" >&2
+        --install-only) install_only=1 ;;
+        -*) echo "usage: scripts/fresh-machine-check.sh [--share-cache] [--keep] [--reuse] [--setup-only] [--install-only] [ROOT]" >&2
             exit 2 ;;
         *) root="$arg" ;;
     esac
@@ -83,7 +87,9 @@ if [ "$share_cache" = 1 ]; then
 fi
 
 commands="cd /root/coilvox && scripts/setup.sh"
-if [ "$setup_only" = 0 ]; then
+if [ "$install_only" = 1 ]; then
+    commands="cd /root/coilvox && scripts/install-deps.sh build test fuzz package windows && scripts/check-commands.sh"
+elif [ "$setup_only" = 0 ]; then
     commands+=" && scripts/test.sh"
 fi
 echo "== In the fresh root: $commands"
