@@ -175,13 +175,13 @@ TEST (WakeUpSignal, ASleeperStoppedAnywhereNeverHoldsUpAPost)
         std::this_thread::yield();
 
     const auto sleeperHandle = OpenThread (THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, sleeperId.load());
-    ASSERT_NE (sleeperHandle, nullptr);
+    EXPECT_TRUE (sleeperHandle != nullptr);
 
     std::minstd_rand random (31);
     const auto start = Clock::now();
     int heldUp = 0, stops = 0;
 
-    for (; stops < 4000 && millisecondsSince (start) < 5000.0; ++stops)
+    for (; sleeperHandle != nullptr && stops < 4000 && millisecondsSince (start) < 5000.0; ++stops)
     {
         // Wake the sleeper and stop it somewhere on its way back into the wait.
         signal.post();
@@ -215,7 +215,9 @@ TEST (WakeUpSignal, ASleeperStoppedAnywhereNeverHoldsUpAPost)
     signal.post();
     sleeper.join();
     poster.join();
-    CloseHandle (sleeperHandle);
+
+    if (sleeperHandle != nullptr)
+        CloseHandle (sleeperHandle);
 
     EXPECT_GT (stops, 100);
     EXPECT_EQ (heldUp, 0) << "of " << stops << " stops";
