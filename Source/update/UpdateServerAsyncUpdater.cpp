@@ -101,6 +101,7 @@ struct UpdateServerAsyncUpdater::Request
         finishedCondition.notify_all();
     }
 
+    /** Any thread. */
     bool isFinished()
     {
         const std::lock_guard<std::mutex> scopedLock (lock);
