@@ -98,8 +98,10 @@ public:
         oversampler, which the dry path is delayed to match, and the limiter's look-ahead. Any thread. */
     int getLatencySamples() const;
 
-    /** Offline rendering (not the audio thread of a live host): finishes a pending spring rebuild and
-        the convolvers' loads, so that a change sounds from the next block on. Blocks. */
+    /** Offline rendering only (the processing thread while the host renders non-real-time, never the
+        audio thread of a live host): finishes a pending spring rebuild and the convolvers' loads, so
+        that a change sounds from the next block on. Allocates and blocks: the real-time rule holds in
+        real-time mode only. */
     void completePendingSpringWork() { springResponse.completePendingWork(); }
 
     /** The oversampling factor the audio thread currently runs (2 to 16). */

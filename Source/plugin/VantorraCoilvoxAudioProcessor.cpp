@@ -155,6 +155,8 @@ void VantorraCoilvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buff
 
     // An export or freewheel runs faster than the builder and loader threads: a tank or decay change
     // must sound from the block where it arrives, as it would in real time, and the same on every run.
+    // So offline this thread allocates and waits for the loader: the real-time rule holds in real-time
+    // mode only.
     if (isNonRealtime())
         engine.completePendingSpringWork();
 

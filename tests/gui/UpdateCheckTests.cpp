@@ -3,6 +3,7 @@
 
 #include "update/WebAddresses.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -190,6 +191,10 @@ TEST_F (UpdateCheck, FailedChecksReportOnStandardErrorAndChangeNothing)
         { "{ \"linux\": " + std::string (100, '[') + std::string (100, ']') + " }",
           "checkForUpdates: Did not receive an object\n" },
         { "", "checkForUpdates: Unable to read text stream from URL \"" },
+        // Longer than any version document: refused, not read to its end.
+        { R"({ "linux": "1.3.0", "padding": ")"
+              + std::string ((size_t) OV::UpdateServerAsyncUpdater::maximumReplyBytes, ' ') + "\" }",
+          "checkForUpdates: Reply from URL \"" },
     };
 
     for (const auto& c : cases)
@@ -234,27 +239,51 @@ TEST_F (UpdateCheck, NoServerIsReportedWithinTheTimeOut)
     EXPECT_FALSE (badgeShown());
 }
 
-TEST_F (UpdateCheck, ClosingTheEditorDuringARequestWaitsForItAndShowsNothing)
+// A firewall that drops packets: the connection is made and the answer never comes. The editor,
+// closed 100 ms after it opened, closes at once, and the host's message thread is never held up. The
+// close is compared with that of an editor whose check has ended, which costs the same on a loaded
+// machine; waiting for the request would add the connection time-out.
+TEST_F (UpdateCheck, ClosingTheEditorWhileTheServerNeverAnswersIsImmediateAndShowsNothing)
 {
-    LocalHttpServer server (R"({ "linux": "1.3.0" })", 600);
+    LocalHttpServer silent (R"({ "linux": "1.3.0" })", LocalHttpServer::neverAnswers);
+    const auto timed = [] (auto&& step)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        step();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
 
-    openShown (server.documentUrl());
+    const auto opened = juce::Time::getMillisecondCounterHiRes();
+    openShown (silent.documentUrl());
 
-    // Wait until the request is at the server, then close while it is still being answered.
-    for (int i = 0; i < 400 && server.getRequestCount() == 0; ++i)
-        juce::Thread::sleep (5);
+    while (juce::Time::getMillisecondCounterHiRes() - opened < 100.0)
+    {
+        pumpMessages();
+        juce::Thread::sleep (2);
+    }
 
-    ASSERT_EQ (server.getRequestCount(), 1);
     EXPECT_TRUE (updateCheckBusy (*editor));
-    editor.reset();
-    pumpMessages();
+    const auto closeWhileHangingMs = timed ([this] { editor.reset(); });
+    double longestStepMs = 0.0;
 
+    for (int i = 0; i < 100; ++i)
+    {
+        longestStepMs = std::max (longestStepMs, timed ([this] { pumpMessages(); }));
+        juce::Thread::sleep (2);
+    }
+
+    EXPECT_EQ (silent.getRequestCount(), 1);
     EXPECT_FALSE (notificationFile().exists());
 
-    // A new editor afterwards still works normally.
+    // A new editor afterwards still works normally; its close is the measure for the one above.
+    LocalHttpServer server (R"({ "linux": "1.3.0" })");
     openShown (server.documentUrl());
     ASSERT_TRUE (waitForCheck());
     EXPECT_TRUE (badgeShown());
+    const auto closeMs = timed ([this] { editor.reset(); });
+
+    EXPECT_LT (closeWhileHangingMs - closeMs, 100.0) << closeWhileHangingMs << " ms against " << closeMs << " ms";
+    EXPECT_LT (longestStepMs, 100.0);
 }
 
 TEST (UpdateServerAsyncUpdater, ASecondStartWhileBusyIsSkipped)

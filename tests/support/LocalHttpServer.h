@@ -6,13 +6,19 @@
 #include <thread>
 
 /** A one-document HTTP server on 127.0.0.1 for the update check's tests: every GET is answered with
-    the same body, optionally after a delay. Runs until destroyed. */
+    the same body, optionally after a delay, or never (neverAnswers: the connection is held open without
+    a reply, as behind a firewall that drops packets, until the server is destroyed). Runs until
+    destroyed. */
 class LocalHttpServer
 {
 public:
-    explicit LocalHttpServer (juce::String responseBody, int responseDelayMs = 0)
+    static constexpr int neverAnswers = -1;
+
+    /** Without declaresLength the reply has no Content-Length: the body ends where the connection does. */
+    explicit LocalHttpServer (juce::String responseBody, int responseDelayMs = 0, bool declaresLength = true)
         : body (std::move (responseBody))
         , delayMs (responseDelayMs)
+        , withLength (declaresLength)
     {
         listening = listener.createListener (0, "127.0.0.1");
         thread = std::thread ([this] { run(); });
@@ -49,12 +55,16 @@ private:
             readRequest (*connection);
             ++requests;
 
-            for (int waited = 0; waited < delayMs && ! stopping; waited += 10)
+            for (int waited = 0; (delayMs == neverAnswers || waited < delayMs) && ! stopping; waited += 10)
                 juce::Thread::sleep (10);
 
+            if (stopping)
+                continue;
+
             const auto payload = body.toStdString();
-            const juce::String head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                      + juce::String ((int) payload.size()) + "\r\nConnection: close\r\n\r\n";
+            const auto length = withLength ? "Content-Length: " + juce::String ((int) payload.size()) + "\r\n" : "";
+            const juce::String head =
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + length + "Connection: close\r\n\r\n";
             connection->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
             connection->write (payload.data(), (int) payload.size());
         }
@@ -79,6 +89,7 @@ private:
     juce::StreamingSocket listener;
     const juce::String body;
     const int delayMs;
+    const bool withLength;
     bool listening = false;
     std::atomic<bool> stopping{ false };
     std::atomic<int> requests{ 0 };
