@@ -12,6 +12,10 @@ constexpr float clipKnee = 0.5f;
 constexpr float widthCopyGain = 0.2f;
 constexpr float makeupDb = -53.0f;
 
+// The shaper's output for silence, worked out when the library loads: as a function-local static it
+// would first be set on the audio thread, behind the runtime's guard (on MinGW a process-wide mutex).
+const float shaperRest = WaveShapers::softClip (WaveShapers::tube (0.0f, tubeSlope, tubeOffset), clipKnee);
+
 // The recordings are conditioned alike whichever way they arrive: mono, trimmed of silence, level kept.
 using Convolver = Orvalen::dsp::Convolver;
 constexpr auto responseChannels = Convolver::Stereo::no;
@@ -99,7 +103,7 @@ void SpringPath::process (juce::AudioBuffer<float>& send, size_t t, bool stereo,
 
     // The shaper's output for silence is taken off here, not left to the high-pass: a constant would step
     // through it, and through the springs, whenever the path starts from rest.
-    static const float rest = WaveShapers::softClip (WaveShapers::tube (0.0f, tubeSlope, tubeOffset), clipKnee);
+    const float rest = shaperRest;
 
     for (int c = 0; c < send.getNumChannels(); ++c)
     {
