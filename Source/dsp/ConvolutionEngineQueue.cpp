@@ -74,11 +74,11 @@ void ConvolutionEngineQueue::loadFromBuffer (
 }
 
 void ConvolutionEngineQueue::loadFromBufferNow (
-    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise, int tag)
 {
     // Counts as the newest request, so that an older one still in the ring is not built after it.
     ++latestLoad;
-    builder.storeIR (std::move (buffer), sampleRate, stereo, trim, normalise);
+    builder.storeIR (std::move (buffer), sampleRate, stereo, trim, normalise, tag);
 }
 
 bool ConvolutionEngineQueue::isNewestLoad (std::uint64_t number) noexcept

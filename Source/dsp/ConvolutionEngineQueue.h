@@ -29,9 +29,14 @@ public:
         juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept;
 
     /** Loader or preparation thread; blocks on the builder. Builds the response on the calling thread and
-        places the engine for the audio thread; a load queued before this call is dropped unbuilt. */
-    void loadFromBufferNow (
-        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
+        places the engine, carrying the tag, for the audio thread; a load queued before this call is
+        dropped unbuilt. */
+    void loadFromBufferNow (juce::AudioBuffer<float>&& buffer,
+                            double sampleRate,
+                            Stereo stereo,
+                            Trim trim,
+                            Normalise normalise,
+                            int tag = EngineSet::noTag);
 
     /** Audio thread; wait-free: offers a waiting disposal and the waiting request to the ring again. */
     void resend() noexcept;
