@@ -58,13 +58,14 @@ void Convolver::process (juce::AudioBuffer<float>& buffer) noexcept
 bool Convolver::collect() noexcept { return prepared && core->collect(); }
 
 void Convolver::processCollected (juce::AudioBuffer<float>& buffer,
-                                  const juce::AudioBuffer<float>& fadingInput) noexcept
+                                  const juce::AudioBuffer<float>& fadingInput,
+                                  float fadingGain) noexcept
 {
     if (! prepared)
         return;
 
     juce::dsp::AudioBlock<float> block (buffer);
-    core->process (block, juce::dsp::AudioBlock<const float> (fadingInput), block);
+    core->process (block, juce::dsp::AudioBlock<const float> (fadingInput), fadingGain, block);
 }
 
 void Convolver::startOnWaitingResponse() noexcept

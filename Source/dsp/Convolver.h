@@ -56,8 +56,11 @@ public:
 
     /** Audio thread, after collect() in the same block; wait-free. In place on the buffer, whose signal
         the incoming (or only) response convolves; while a crossfade runs, the outgoing response
-        convolves fadingInput instead, which must hold as many channels and samples. */
-    void processCollected (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& fadingInput) noexcept;
+        convolves fadingInput instead, which must hold as many channels and samples, and its output is
+        scaled by fadingGain. */
+    void processCollected (juce::AudioBuffer<float>& buffer,
+                           const juce::AudioBuffer<float>& fadingInput,
+                           float fadingGain = 1.0f) noexcept;
 
     /** Audio thread, while the output is silent (before the first process since prepare, or when the
         owner knows the response has rung out); wait-free. A finished response waiting now replaces the

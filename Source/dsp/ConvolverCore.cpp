@@ -67,13 +67,14 @@ void ConvolverCore::process (const juce::dsp::AudioBlock<const float>& input,
     {
         const size_t chunk = std::min (numSamples - done, maximumBlockSize);
         const auto in = input.getSubBlock (done, chunk);
-        processChunk (in, in, output.getSubBlock (done, chunk), true);
+        processChunk (in, in, 1.0f, output.getSubBlock (done, chunk), true);
         done += chunk;
     }
 }
 
 void ConvolverCore::process (const juce::dsp::AudioBlock<const float>& input,
                              const juce::dsp::AudioBlock<const float>& fadingInput,
+                             float fadingGain,
                              const juce::dsp::AudioBlock<float>& output) noexcept
 {
     const size_t numSamples = std::min ({ input.getNumSamples(), fadingInput.getNumSamples(), output.getNumSamples() });
@@ -83,6 +84,7 @@ void ConvolverCore::process (const juce::dsp::AudioBlock<const float>& input,
         const size_t chunk = std::min (numSamples - done, maximumBlockSize);
         processChunk (input.getSubBlock (done, chunk),
                       fadingInput.getSubBlock (done, chunk),
+                      fadingGain,
                       output.getSubBlock (done, chunk),
                       false);
         done += chunk;
@@ -134,6 +136,7 @@ int ConvolverCore::getFadingTag() const noexcept
 
 void ConvolverCore::processChunk (const juce::dsp::AudioBlock<const float>& input,
                                   const juce::dsp::AudioBlock<const float>& fadingInput,
+                                  float fadingGain,
                                   const juce::dsp::AudioBlock<float>& output,
                                   bool collectFirst) noexcept
 {
@@ -145,7 +148,7 @@ void ConvolverCore::processChunk (const juce::dsp::AudioBlock<const float>& inpu
 
     if (crossfader.isRunning())
     {
-        crossfader.process (input, fadingInput, output, fadingEngine.get(), *activeEngine);
+        crossfader.process (input, fadingInput, fadingGain, output, fadingEngine.get(), *activeEngine);
 
         if (! crossfader.isRunning())
             loadQueue->dispose (std::move (fadingEngine));

@@ -25,10 +25,11 @@ public:
     void process (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept;
 
     /** Audio thread, after collect() in the same block: as process, but an outgoing engine convolves
-        fadingInput (which may be input itself). Collects nothing: the caller prepared both inputs for
-        the engines collect() left in place. */
+        fadingInput (which may be input itself) and its output is scaled by fadingGain. Collects
+        nothing: the caller prepared both inputs for the engines collect() left in place. */
     void process (const juce::dsp::AudioBlock<const float>& input,
                   const juce::dsp::AudioBlock<const float>& fadingInput,
+                  float fadingGain,
                   const juce::dsp::AudioBlock<float>& output) noexcept;
 
     /** Audio thread; wait-free. Resends waiting requests and, between crossfades, collects a finished
@@ -56,6 +57,7 @@ public:
 private:
     void processChunk (const juce::dsp::AudioBlock<const float>& input,
                        const juce::dsp::AudioBlock<const float>& fadingInput,
+                       float fadingGain,
                        const juce::dsp::AudioBlock<float>& output,
                        bool collectFirst) noexcept;
 

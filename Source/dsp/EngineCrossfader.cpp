@@ -24,6 +24,7 @@ void EngineCrossfader::start() noexcept
 
 void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
                                 const juce::dsp::AudioBlock<const float>& fadingInput,
+                                float fadingGain,
                                 const juce::dsp::AudioBlock<float>& output,
                                 EngineSet* fading,
                                 EngineSet& active) noexcept
@@ -49,7 +50,12 @@ void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
                            .getSubBlock (0, numSamples));
 
     for (size_t channel = 0; channel < channels; ++channel)
+    {
         juce::FloatVectorOperations::multiply (fade.getChannelPointer (channel), ramp, (int) numSamples);
+
+        if (fadingGain != 1.0f)
+            juce::FloatVectorOperations::multiply (fade.getChannelPointer (channel), fadingGain, (int) numSamples);
+    }
 
     // 1 - ramp: the incoming engine's gain.
     juce::FloatVectorOperations::negate (ramp, ramp, (int) numSamples);

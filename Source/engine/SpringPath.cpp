@@ -118,6 +118,7 @@ size_t SpringPath::process (juce::AudioBuffer<float>& send, size_t selectedTank,
     const int fading = convolver.isCrossfading() ? convolver.getFadingTag() : Orvalen::dsp::Convolver::noTag;
     const size_t t = playing >= 0 && playing < (int) numTanks ? (size_t) playing : selectedTank;
     const bool ownSendForFading = fading >= 0 && fading < (int) numTanks && (size_t) fading != t;
+    float fadingTrim = 1.0f;
 
     if (ownSendForFading)
     {
@@ -130,15 +131,13 @@ size_t SpringPath::process (juce::AudioBuffer<float>& send, size_t selectedTank,
         BufferOps::copyMapped (fadingSend, send, n);
         drive (fadingSend, f, fadingHighPass, n);
 
-        // The caller trims the sum for the incoming tank; the outgoing one's own trim takes its place.
-        fadingSend.applyGain (0,
-                              n,
-                              juce::Decibels::decibelsToGain (tankTrimDb[f])
-                                  / juce::Decibels::decibelsToGain (tankTrimDb[t]));
+        // The caller trims the sum for the incoming tank: the outgoing one's output, its tail included,
+        // keeps its own trim instead.
+        fadingTrim = juce::Decibels::decibelsToGain (tankTrimDb[f]) / juce::Decibels::decibelsToGain (tankTrimDb[t]);
     }
 
     drive (send, t, highPass, n);
-    convolver.processCollected (send, ownSendForFading ? fadingSend : send);
+    convolver.processCollected (send, ownSendForFading ? fadingSend : send, fadingTrim);
     send.applyGain (0, n, juce::Decibels::decibelsToGain (makeupDb));
     return t;
 }

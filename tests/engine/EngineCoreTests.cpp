@@ -266,7 +266,7 @@ TEST_F (EngineFixture, ChannelBsPeakReachesTheToneOnlyWhileBIsOn)
 TEST (EngineTankChange, TheOldTankKeepsItsOwnLevelUntilTheNewOneCrossfadesIn)
 {
     constexpr double rate = 48000.0;
-    constexpr int block = 256, changeAt = 40 * block, total = changeAt + 40 * block;
+    constexpr int block = 256, changeAt = 40 * block, total = changeAt + 16 * block;
     constexpr int firstMillisecond = 48;
 
     const auto render = [] (int fromTank, int toTank)
@@ -313,14 +313,17 @@ TEST (EngineTankChange, TheOldTankKeepsItsOwnLevelUntilTheNewOneCrossfadesIn)
         const auto changed = render (from, to);
         const auto kept = render (from, from);
 
-        for (int i = 0; i < changeAt; ++i)
-            ASSERT_EQ (changed.getSample (0, i), kept.getSample (0, i)) << "sample " << i;
+        // The change is heard where the two renders part (the limiter's look-ahead after it lands).
+        int heard = 0;
+        while (heard < total && changed.getSample (0, heard) == kept.getSample (0, heard))
+            ++heard;
+        ASSERT_GE (heard, changeAt);
+        ASSERT_LT (heard, total - firstMillisecond);
 
         // In its first millisecond the crossfade still plays the old response at 98 % or more, and the
-        // new one has not sounded yet (its springs are still silent): the level is the old tank's.
+        // new one has barely begun: the level is the old tank's.
         const double stepDb =
-            20.0
-            * std::log10 (levelOf (changed, changeAt, firstMillisecond) / levelOf (kept, changeAt, firstMillisecond));
+            20.0 * std::log10 (levelOf (changed, heard, firstMillisecond) / levelOf (kept, heard, firstMillisecond));
         EXPECT_NEAR (stepDb, 0.0, 0.3);
     }
 }
