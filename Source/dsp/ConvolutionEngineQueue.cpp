@@ -19,8 +19,26 @@ void ConvolutionEngineQueue::post (LoaderCommand&& command) noexcept
 
 void ConvolutionEngineQueue::resend() noexcept
 {
+    if (waitingDisposal != nullptr)
+        messageQueue.tryPush (waitingDisposal);
+
     if (waitingRequest != nullptr)
         messageQueue.tryPush (waitingRequest);
+}
+
+void ConvolutionEngineQueue::applySpec (const juce::dsp::ProcessSpec& spec)
+{
+    // The audio thread is stopped: a set still waiting for the ring may go here.
+    waitingDisposal = nullptr;
+    builder.applySpec (spec);
+}
+
+std::unique_ptr<EngineSet> ConvolutionEngineQueue::takeEngine() noexcept
+{
+    if (waitingDisposal != nullptr)
+        return {};
+
+    return builder.takeEngine();
 }
 
 void ConvolutionEngineQueue::loadFromMemory (
@@ -56,11 +74,11 @@ void ConvolutionEngineQueue::loadFromBuffer (
 }
 
 void ConvolutionEngineQueue::loadFromBufferNow (
-    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise, int tag)
 {
     // Counts as the newest request, so that an older one still in the ring is not built after it.
     ++latestLoad;
-    builder.storeIR (std::move (buffer), sampleRate, stereo, trim, normalise);
+    builder.storeIR (std::move (buffer), sampleRate, stereo, trim, normalise, tag);
 }
 
 bool ConvolutionEngineQueue::isNewestLoad (std::uint64_t number) noexcept
@@ -98,9 +116,10 @@ void ConvolutionEngineQueue::dispose (std::unique_ptr<EngineSet> engine) noexcep
     if (engine == nullptr)
         return;
 
-    LoaderCommand command ([set = std::move (engine)]() mutable { set.reset(); });
-
-    // When the ring is full the command, and the set with it, is destroyed right here.
-    messageQueue.tryPush (command);
+    // Destroying a set frees every partition's spectra, which the audio thread must never do: when the
+    // ring is full the set waits, and takeEngine collects nothing new until it has gone.
+    jassert (waitingDisposal == nullptr);
+    waitingDisposal = LoaderCommand ([set = std::move (engine)]() mutable { set.reset(); });
+    messageQueue.tryPush (waitingDisposal);
 }
 } // namespace Orvalen::dsp

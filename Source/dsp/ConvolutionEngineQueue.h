@@ -29,28 +29,36 @@ public:
         juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise) noexcept;
 
     /** Loader or preparation thread; blocks on the builder. Builds the response on the calling thread and
-        places the engine for the audio thread; a load queued before this call is dropped unbuilt. */
-    void loadFromBufferNow (
-        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
+        places the engine, carrying the tag, for the audio thread; a load queued before this call is
+        dropped unbuilt. */
+    void loadFromBufferNow (juce::AudioBuffer<float>&& buffer,
+                            double sampleRate,
+                            Stereo stereo,
+                            Trim trim,
+                            Normalise normalise,
+                            int tag = EngineSet::noTag);
 
-    /** Audio thread; wait-free: offers the waiting request to the ring again. */
+    /** Audio thread; wait-free: offers a waiting disposal and the waiting request to the ring again. */
     void resend() noexcept;
 
-    /** Audio or preparation thread; wait-free. Hands the set to the loader thread for destruction, or
-        destroys it here when the ring is full. */
+    /** Audio or preparation thread; wait-free, never destroys: hands the set to the loader thread for
+        destruction. When the ring is full the set waits here and goes with the next resend(). */
     void dispose (std::unique_ptr<EngineSet> engine) noexcept;
 
-    /** Preparation thread; blocks while the loader builds. */
-    void applySpec (const juce::dsp::ProcessSpec& spec) { builder.applySpec (spec); }
+    /** Preparation thread, audio stopped; blocks while the loader builds. A disposal still waiting for
+        room is carried out here. */
+    void applySpec (const juce::dsp::ProcessSpec& spec);
 
-    /** Audio thread; wait-free. */
-    std::unique_ptr<EngineSet> takeEngine() noexcept { return builder.takeEngine(); }
+    /** Audio thread; wait-free. Hands out nothing while a disposal waits for room in the ring, so that
+        every set the caller collects can be disposed of without one being destroyed on its thread. */
+    std::unique_ptr<EngineSet> takeEngine() noexcept;
 
     /** Loader or preparation thread: decodes the bytes and stores the IR they hold. */
     void
     loadEncodedNow (const void* data, size_t numBytes, Stereo stereo, Trim trim, size_t maxLength, Normalise normalise);
 
     bool hasWaitingRequest() const noexcept { return waitingRequest != nullptr; }
+    bool hasWaitingDisposal() const noexcept { return waitingDisposal != nullptr; }
 
     /** Loads the loader thread dropped unbuilt because a newer one had been requested. */
     int getDroppedLoads() const noexcept { return droppedLoads.load(); }
@@ -64,6 +72,10 @@ private:
     BackgroundMessageQueue& messageQueue;
     EngineBuilder builder;
     LoaderCommand waitingRequest;
+
+    // An engine set the full ring could not take yet. At most one waits: no new set is collected
+    // meanwhile, and each collected set is disposed of once.
+    LoaderCommand waitingDisposal;
 
     // Every request is numbered; a queued load that is no longer the newest is dropped unbuilt, so a
     // burst of requests faster than the loader builds costs one build and frees its copies at once.

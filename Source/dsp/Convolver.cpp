@@ -4,6 +4,8 @@
 
 namespace Orvalen::dsp
 {
+static_assert (Convolver::noTag == EngineSet::noTag);
+
 namespace
 {
     int roundedLength (int samples)
@@ -53,6 +55,28 @@ void Convolver::process (juce::AudioBuffer<float>& buffer) noexcept
     process (juce::dsp::AudioBlock<const float> (block), block);
 }
 
+bool Convolver::collect() noexcept { return prepared && core->collect(); }
+
+void Convolver::processCollected (juce::AudioBuffer<float>& buffer,
+                                  const juce::AudioBuffer<float>& fadingInput,
+                                  float fadingGain) noexcept
+{
+    if (! prepared)
+        return;
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    core->process (block, juce::dsp::AudioBlock<const float> (fadingInput), fadingGain, block);
+}
+
+void Convolver::startOnWaitingResponse() noexcept
+{
+    if (prepared)
+        core->startOnWaitingEngine();
+}
+
+int Convolver::getActiveTag() const noexcept { return core->getActiveTag(); }
+int Convolver::getFadingTag() const noexcept { return core->getFadingTag(); }
+
 void Convolver::reset() noexcept { core->reset(); }
 
 void Convolver::loadFromMemory (
@@ -68,9 +92,9 @@ void Convolver::loadFromBuffer (
 }
 
 void Convolver::loadFromBufferNow (
-    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+    juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise, int tag)
 {
-    core->getLoadQueue().loadFromBufferNow (std::move (buffer), sampleRate, stereo, trim, normalise);
+    core->getLoadQueue().loadFromBufferNow (std::move (buffer), sampleRate, stereo, trim, normalise, tag);
 }
 
 void Convolver::completePendingLoads() { core->completePendingLoads(); }

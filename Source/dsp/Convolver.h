@@ -49,6 +49,30 @@ public:
     /** Audio thread, in place on every channel of the buffer. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    /** Audio thread; wait-free. For an owner whose signal depends on the response it feeds: collects a
+        finished response, if one waits between crossfades, and starts crossfading to it; true when it
+        did. The tags then say which responses play, and processCollected() runs them. */
+    bool collect() noexcept;
+
+    /** Audio thread, after collect() in the same block; wait-free. In place on the buffer, whose signal
+        the incoming (or only) response convolves; while a crossfade runs, the outgoing response
+        convolves fadingInput instead, which must hold as many channels and samples, and its output is
+        scaled by fadingGain. */
+    void processCollected (juce::AudioBuffer<float>& buffer,
+                           const juce::AudioBuffer<float>& fadingInput,
+                           float fadingGain = 1.0f) noexcept;
+
+    /** Audio thread, while the output is silent (before the first process since prepare, or when the
+        owner knows the response has rung out); wait-free. A finished response waiting now replaces the
+        playing one outright instead of crossfading from it. */
+    void startOnWaitingResponse() noexcept;
+
+    /** Audio thread: the tag of the response playing, and of the one fading out during a crossfade
+        (noTag when there is none, or it was loaded without one). */
+    static constexpr int noTag = -1;
+    int getActiveTag() const noexcept;
+    int getFadingTag() const noexcept;
+
     /** Audio or preparation thread; clears all convolution state without allocating or waiting. */
     void reset() noexcept;
 
@@ -64,9 +88,14 @@ public:
 
     /** The loader thread itself (work it runs for the convolver's owner) or the preparation thread; never
         the audio thread. Builds the response here and now, without a trip through the queue, and leaves
-        it for the next process() to crossfade to; a load queued earlier is dropped. Blocks and allocates. */
-    void loadFromBufferNow (
-        juce::AudioBuffer<float>&& buffer, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
+        it for the next process() to crossfade to; a load queued earlier is dropped. The tag (0 or more)
+        travels with the response, so the owner can tell which response plays. Blocks and allocates. */
+    void loadFromBufferNow (juce::AudioBuffer<float>&& buffer,
+                            double sampleRate,
+                            Stereo stereo,
+                            Trim trim,
+                            Normalise normalise,
+                            int tag = noTag);
 
     /** Offline rendering only (never the audio thread of a live host): runs every load requested so far
         on the calling thread, or waits for the loader's, so that the next process() starts the

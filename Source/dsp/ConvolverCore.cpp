@@ -66,33 +66,89 @@ void ConvolverCore::process (const juce::dsp::AudioBlock<const float>& input,
     for (size_t done = 0; done < numSamples;)
     {
         const size_t chunk = std::min (numSamples - done, maximumBlockSize);
-        processChunk (input.getSubBlock (done, chunk), output.getSubBlock (done, chunk));
+        const auto in = input.getSubBlock (done, chunk);
+        processChunk (in, in, 1.0f, output.getSubBlock (done, chunk), true);
         done += chunk;
     }
 }
 
-void ConvolverCore::processChunk (const juce::dsp::AudioBlock<const float>& input,
-                                  const juce::dsp::AudioBlock<float>& output) noexcept
+void ConvolverCore::process (const juce::dsp::AudioBlock<const float>& input,
+                             const juce::dsp::AudioBlock<const float>& fadingInput,
+                             float fadingGain,
+                             const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const size_t numSamples = std::min ({ input.getNumSamples(), fadingInput.getNumSamples(), output.getNumSamples() });
+
+    for (size_t done = 0; done < numSamples;)
+    {
+        const size_t chunk = std::min (numSamples - done, maximumBlockSize);
+        processChunk (input.getSubBlock (done, chunk),
+                      fadingInput.getSubBlock (done, chunk),
+                      fadingGain,
+                      output.getSubBlock (done, chunk),
+                      false);
+        done += chunk;
+    }
+}
+
+bool ConvolverCore::collect() noexcept
 {
     loadQueue->resend();
 
     // A new set is only collected between crossfades; until then it waits in the slot.
-    if (fadingEngine == nullptr)
+    if (fadingEngine != nullptr)
+        return false;
+
+    auto incoming = loadQueue->takeEngine();
+
+    if (incoming == nullptr)
+        return false;
+
+    fadingEngine = std::move (activeEngine);
+    activeEngine = std::move (incoming);
+    crossfader.start();
+    return true;
+}
+
+void ConvolverCore::startOnWaitingEngine() noexcept
+{
+    loadQueue->resend();
+
+    if (fadingEngine != nullptr)
+        return;
+
+    if (auto incoming = loadQueue->takeEngine())
     {
-        if (auto incoming = loadQueue->takeEngine())
-        {
-            fadingEngine = std::move (activeEngine);
-            activeEngine = std::move (incoming);
-            crossfader.start();
-        }
+        loadQueue->dispose (std::move (activeEngine));
+        activeEngine = std::move (incoming);
     }
+}
+
+int ConvolverCore::getActiveTag() const noexcept
+{
+    return activeEngine != nullptr ? activeEngine->getTag() : EngineSet::noTag;
+}
+
+int ConvolverCore::getFadingTag() const noexcept
+{
+    return fadingEngine != nullptr ? fadingEngine->getTag() : EngineSet::noTag;
+}
+
+void ConvolverCore::processChunk (const juce::dsp::AudioBlock<const float>& input,
+                                  const juce::dsp::AudioBlock<const float>& fadingInput,
+                                  float fadingGain,
+                                  const juce::dsp::AudioBlock<float>& output,
+                                  bool collectFirst) noexcept
+{
+    if (collectFirst)
+        collect();
 
     if (activeEngine == nullptr)
         return;
 
     if (crossfader.isRunning())
     {
-        crossfader.process (input, output, fadingEngine.get(), *activeEngine);
+        crossfader.process (input, fadingInput, fadingGain, output, fadingEngine.get(), *activeEngine);
 
         if (! crossfader.isRunning())
             loadQueue->dispose (std::move (fadingEngine));

@@ -24,6 +24,27 @@ public:
     /** Audio thread; never allocates, locks (try-lock only) or waits. */
     void process (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept;
 
+    /** Audio thread, after collect() in the same block: as process, but an outgoing engine convolves
+        fadingInput (which may be input itself) and its output is scaled by fadingGain. Collects
+        nothing: the caller prepared both inputs for the engines collect() left in place. */
+    void process (const juce::dsp::AudioBlock<const float>& input,
+                  const juce::dsp::AudioBlock<const float>& fadingInput,
+                  float fadingGain,
+                  const juce::dsp::AudioBlock<float>& output) noexcept;
+
+    /** Audio thread; wait-free. Resends waiting requests and, between crossfades, collects a finished
+        engine and starts crossfading to it; true when it did. */
+    bool collect() noexcept;
+
+    /** Audio thread, while the output is silent (before the first process() since prepare(), or once
+        the response has rung out); wait-free. A finished engine waiting now replaces the running one
+        outright: there is nothing to fade from. */
+    void startOnWaitingEngine() noexcept;
+
+    /** Audio thread: the tags of the running and the outgoing engine (EngineSet::noTag for none). */
+    int getActiveTag() const noexcept;
+    int getFadingTag() const noexcept;
+
     /** Audio or preparation thread; never allocates or waits. */
     void reset() noexcept;
 
@@ -35,7 +56,10 @@ public:
 
 private:
     void processChunk (const juce::dsp::AudioBlock<const float>& input,
-                       const juce::dsp::AudioBlock<float>& output) noexcept;
+                       const juce::dsp::AudioBlock<const float>& fadingInput,
+                       float fadingGain,
+                       const juce::dsp::AudioBlock<float>& output,
+                       bool collectFirst) noexcept;
 
     std::unique_ptr<ConvolutionMessageQueue> ownLoader;
     BackgroundMessageQueue& messageQueue;

@@ -124,10 +124,11 @@ void EngineBuilder::applySpec (const juce::dsp::ProcessSpec& newSpec)
 }
 
 void EngineBuilder::storeIR (
-    juce::AudioBuffer<float>&& impulse, double sampleRate, Stereo stereo, Trim trim, Normalise normalise)
+    juce::AudioBuffer<float>&& impulse, double sampleRate, Stereo stereo, Trim trim, Normalise normalise, int tag)
 {
     const std::lock_guard<std::mutex> lock (mutex);
     normaliseLevel = normalise == Normalise::yes;
+    storedTag = tag;
     irSampleRate = sampleRate;
 
     const int channels = std::min (stereo == Stereo::yes ? 2 : 1, impulse.getNumChannels());
@@ -215,10 +216,12 @@ std::unique_ptr<EngineSet> EngineBuilder::build() const
                 makeTail (x + headSize, length - headSize, headSize + (zeroLatency ? 0 : maxBufferSize), window));
     }
 
-    return std::make_unique<EngineSet> (std::move (heads),
-                                        std::move (middles),
-                                        std::move (tails),
-                                        (size_t) spec.maximumBlockSize,
-                                        zeroLatency);
+    auto set = std::make_unique<EngineSet> (std::move (heads),
+                                            std::move (middles),
+                                            std::move (tails),
+                                            (size_t) spec.maximumBlockSize,
+                                            zeroLatency);
+    set->setTag (storedTag);
+    return set;
 }
 } // namespace Orvalen::dsp

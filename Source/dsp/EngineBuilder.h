@@ -25,8 +25,13 @@ public:
     void applySpec (const juce::dsp::ProcessSpec& newSpec);
 
     /** Loader or preparation thread; blocks on the builder's mutex. An IR with no channel or no sample
-        becomes a unit impulse. */
-    void storeIR (juce::AudioBuffer<float>&& impulse, double sampleRate, Stereo stereo, Trim trim, Normalise normalise);
+        becomes a unit impulse. Every set built from it, for this spec or a later one, carries the tag. */
+    void storeIR (juce::AudioBuffer<float>&& impulse,
+                  double sampleRate,
+                  Stereo stereo,
+                  Trim trim,
+                  Normalise normalise,
+                  int tag = EngineSet::noTag);
 
     /** Audio thread; wait-free: nothing when the slot is busy or holds nothing new. */
     std::unique_ptr<EngineSet> takeEngine() noexcept { return slot.take(); }
@@ -38,6 +43,7 @@ private:
     juce::AudioBuffer<float> storedIR;
     double irSampleRate = defaultSampleRate;
     bool normaliseLevel = false;
+    int storedTag = EngineSet::noTag;
     int requestedLatency, headLength;
     bool zeroLatency;
     EngineSlot slot;

@@ -23,12 +23,16 @@ void EngineCrossfader::start() noexcept
 }
 
 void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
+                                const juce::dsp::AudioBlock<const float>& fadingInput,
+                                float fadingGain,
                                 const juce::dsp::AudioBlock<float>& output,
                                 EngineSet* fading,
                                 EngineSet& active) noexcept
 {
-    const size_t numSamples =
-        std::min ({ input.getNumSamples(), output.getNumSamples(), (size_t) rampBuffer.getNumSamples() });
+    const size_t numSamples = std::min ({ input.getNumSamples(),
+                                          fadingInput.getNumSamples(),
+                                          output.getNumSamples(),
+                                          (size_t) rampBuffer.getNumSamples() });
     const size_t channels = std::min (output.getNumChannels(), (size_t) fadeBuffer.getNumChannels());
     float* ramp = rampBuffer.getWritePointer (0);
 
@@ -40,13 +44,18 @@ void EngineCrossfader::process (const juce::dsp::AudioBlock<const float>& input,
 
     // The outgoing engine runs first so that an in-place block is still intact for the incoming one.
     if (fading != nullptr)
-        fading->process (input.getSubBlock (0, numSamples), fade);
+        fading->process (fadingInput.getSubBlock (0, numSamples), fade);
     else
-        fade.copyFrom (
-            input.getSubsetChannelBlock (0, std::min (channels, input.getNumChannels())).getSubBlock (0, numSamples));
+        fade.copyFrom (fadingInput.getSubsetChannelBlock (0, std::min (channels, fadingInput.getNumChannels()))
+                           .getSubBlock (0, numSamples));
 
     for (size_t channel = 0; channel < channels; ++channel)
+    {
         juce::FloatVectorOperations::multiply (fade.getChannelPointer (channel), ramp, (int) numSamples);
+
+        if (fadingGain != 1.0f)
+            juce::FloatVectorOperations::multiply (fade.getChannelPointer (channel), fadingGain, (int) numSamples);
+    }
 
     // 1 - ramp: the incoming engine's gain.
     juce::FloatVectorOperations::negate (ramp, ramp, (int) numSamples);

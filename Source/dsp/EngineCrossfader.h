@@ -25,8 +25,12 @@ public:
     bool isRunning() const noexcept { return outgoingGain.isSmoothing(); }
     int getStepsPerRamp() const noexcept { return stepsPerRamp; }
 
-    /** Audio thread; never allocates. Blocks must not exceed the prepared maximum block size. */
+    /** Audio thread; never allocates. Blocks must not exceed the prepared maximum block size. The
+        outgoing engine convolves fadingInput, the incoming one input (they may be the same block); the
+        outgoing one's output is scaled by fadingGain. */
     void process (const juce::dsp::AudioBlock<const float>& input,
+                  const juce::dsp::AudioBlock<const float>& fadingInput,
+                  float fadingGain,
                   const juce::dsp::AudioBlock<float>& output,
                   EngineSet* fading,
                   EngineSet& active) noexcept;

@@ -21,6 +21,9 @@ class EngineSet
 public:
     using Convolvers = std::vector<std::unique_ptr<UniformConvolver>>;
 
+    /** The tag of a set whose response was loaded without one. */
+    static constexpr int noTag = -1;
+
     /** middles is empty or holds one convolver per head. */
     EngineSet (Convolvers heads, Convolvers middles, Convolvers tails, size_t maximumBlockSize, bool zeroLatency);
 
@@ -31,6 +34,11 @@ public:
     /** Audio or preparation thread; clears every convolver's state without allocating. */
     void reset() noexcept;
 
+    /** What the owner of the convolver said the response belongs to when it loaded it (see
+        Convolver::loadFromBufferNow); noTag for none. */
+    int getTag() const noexcept { return tag; }
+    void setTag (int newTag) noexcept { tag = newTag; }
+
     bool hasTails() const noexcept { return ! tails.empty(); }
     const Convolvers& getHeads() const noexcept { return heads; }
     const Convolvers& getMiddles() const noexcept { return middles; }
@@ -40,5 +48,6 @@ private:
     Convolvers heads, middles, tails;
     juce::AudioBuffer<float> delayedScratch; // the middle's and the tail's output of one chunk
     bool zeroLatency;
+    int tag = noTag;
 };
 } // namespace Orvalen::dsp

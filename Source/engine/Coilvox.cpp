@@ -98,6 +98,7 @@ void Coilvox::prepare (double newSampleRate, int newMaximumBlockSize, int numInp
 
     settleRamps();
     settleOnNextBlock = true;
+    firstBlockSincePrepare = true;
     ampPathIdle = true;
     inputSilent = false;
     outputSilent = false;
@@ -180,14 +181,15 @@ void Coilvox::processSlice (juce::AudioBuffer<float>& hostSlice) noexcept
 
     if (idle)
     {
+        // The springs have rung out: a response finished meanwhile takes over now, with nothing to
+        // crossfade from, instead of fading in over the first sound that ends the silence.
+        springPath.startOnWaitingResponse();
         advanceWhileIdle (n);
         return;
     }
 
-    const auto t = springResponse.getSelectedTankIndex();
-
     channelStrip.process (inputBuffer, n);
-    springPath.process (sendBuffer, t, isStereo(), n);
+    const auto t = springPath.process (sendBuffer, springResponse.getSelectedTankIndex(), isStereo(), n);
     int lastHeldSound = std::max (lastSoundIn (inputBuffer, n), lastSoundIn (sendBuffer, n));
 
     unitMix.process (sendBuffer, inputBuffer, t, isStereo(), controls.getTone(), n);
@@ -218,6 +220,14 @@ void Coilvox::applyPendingChanges() noexcept
     {
         settleOnNextBlock = false;
         settleRamps();
+    }
+
+    // So does a spring response built after prepare but before the first block (a host restoring a
+    // project then): nothing has played yet, so there is nothing to crossfade from.
+    if (firstBlockSincePrepare)
+    {
+        firstBlockSincePrepare = false;
+        springPath.startOnWaitingResponse();
     }
 }
 

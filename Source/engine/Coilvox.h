@@ -104,6 +104,14 @@ public:
         real-time mode only. */
     void completePendingSpringWork() { springResponse.completePendingWork(); }
 
+    /** A restored tank or decay must sound from the next block: builds its spring response now, unless
+        it is built already. The first block after prepare starts on it; a later block crossfades to it.
+        Any thread but the audio thread, beside it or not; blocks while it builds. */
+    void buildSpringResponseNow() { springResponse.buildPendingNow(); }
+
+    /** The tank (0 to 2) of the spring response playing, or -1 before the first prepare. Audio thread. */
+    int getPlayingTank() const noexcept { return springPath.getPlayingTank(); }
+
     /** The oversampling factor the audio thread currently runs (2 to 16). */
     int getActiveOversamplingFactor() const noexcept { return 1 << activeExponent.load (std::memory_order_relaxed); }
 
@@ -220,6 +228,7 @@ private:
     int quietSamples = 0, outputQuietSamples = 0, heldQuietSamples = 0;
     int drainSamples = 0;
     bool settleOnNextBlock = true;
+    bool firstBlockSincePrepare = true;
 
     // oversampling: latencies kept as plain numbers, so any thread may ask while prepare rebuilds
     std::atomic<int> activeExponent{ 2 };

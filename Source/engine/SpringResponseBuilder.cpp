@@ -120,6 +120,18 @@ void SpringResponseBuilder::prepare()
 
     // Playback starts on the response of the current tank and decay, whatever the loader has built
     // so far: a change made just before this call (a host restoring a project) is built here.
+    buildCurrent();
+}
+
+void SpringResponseBuilder::buildPendingNow()
+{
+    // Before the first prepare there is nothing to build into: prepare builds what it finds.
+    if (prepared.load())
+        buildCurrent();
+}
+
+void SpringResponseBuilder::buildCurrent()
+{
     const juce::ScopedLock lock (rebuildLock);
     const int selectedTank = tank.load();
     const double decay = normalisedDecayFor (latestDecay.load());
@@ -196,7 +208,7 @@ void SpringResponseBuilder::build()
     lastBuilt = { selected, preparedImpulse.getNumChannels(), preparedImpulse.getNumSamples(), storedDecay };
 
     // Built into the convolver right here: the audio thread only collects the finished engine.
-    springPath.loadResponseNow (std::move (preparedImpulse));
+    springPath.loadResponseNow (std::move (preparedImpulse), (size_t) tankIndexFor (selected));
 }
 
 //==============================================================================

@@ -46,6 +46,11 @@ public:
         counts every request so far as served. From here on, changes ask the loader. Preparing thread. */
     void prepare();
 
+    /** Once prepared, the same as prepare's build, for a change that must sound from the next block (a
+        host restoring a project); a build the loader has under way is waited for. Any thread but the
+        audio thread; blocks. */
+    void buildPendingNow();
+
     /** Builds once if a rebuild was asked for; false when none was. The loader thread. */
     bool serve();
 
@@ -82,6 +87,7 @@ public:
 
 private:
     void request();
+    void buildCurrent();
     void build();
     static double normalisedDecayFor (float value) noexcept;
 

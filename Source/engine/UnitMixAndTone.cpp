@@ -1,13 +1,13 @@
 #include "engine/UnitMixAndTone.h"
 
 #include "engine/BufferOps.h"
+#include "engine/SpringPath.h"
 
 namespace
 {
 constexpr float driveMin = 1.0f;
 constexpr float driveCompensationDivisor = 14.0f;
 constexpr float dryExponent = 5.0f;
-constexpr float tankTrimDb[] = { -8.0f, -5.0f, -7.0f };
 } // namespace
 
 void UnitMixAndTone::prepare (double newSampleRate)
@@ -93,7 +93,7 @@ void UnitMixAndTone::mix (
             send.getWritePointer (c)[i] *= g;
     }
 
-    send.applyGain (0, n, juce::Decibels::decibelsToGain (tankTrimDb[tank]));
+    send.applyGain (0, n, juce::Decibels::decibelsToGain (SpringPath::tankTrimDb[tank]));
 
     // the unit's own dry signal falls as the reverb amount rises
     const auto dryGain = [] (float amount) { return 1.0f - std::pow (juce::jlimit (0.0f, 1.0f, amount), dryExponent); };

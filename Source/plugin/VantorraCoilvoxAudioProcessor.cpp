@@ -403,6 +403,10 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
 
     parameters.replaceState (restored);
 
+    // The restored tank and decay sound from the next block, not after the loader's build and a
+    // crossfade from what played before: hosts restore a project after they have prepared us.
+    engine.buildSpringResponseNow();
+
     if (! storedView.isVoid())
         session.setView (viewFromStoredNumber (StateChunk::wholeNumberOf (storedView)));
 

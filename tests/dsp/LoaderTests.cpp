@@ -303,18 +303,29 @@ TEST (ConvolutionEngineQueue, CommandWhoseQueueIsGoneDoesNothing)
     EXPECT_EQ (ring.getNumWaiting(), 0);
 }
 
-TEST (ConvolutionEngineQueue, DisposalHappensOnTheLoaderUnlessTheRingIsFull)
+TEST (ConvolutionEngineQueue, DisposalWaitsForRoomInTheRingInsteadOfDestroyingOnTheCaller)
 {
-    BackgroundMessageQueue ring (2);
+    BackgroundMessageQueue ring (2); // never started: one command fills it
     auto queue = std::make_shared<ConvolutionEngineQueue> (ring, 0, 0, true);
     queue->applySpec ({ 44100.0, 64, 2 });
 
     queue->dispose (queue->takeEngine());
     EXPECT_EQ (ring.getNumWaiting(), 1) << "handed to the loader";
 
+    // The ring is full: the set must not be destroyed here (the audio thread's case), and nothing new is
+    // collected while it waits, so no second set can pile up behind it.
     queue->applySpec ({ 44100.0, 64, 2 });
-    queue->dispose (queue->takeEngine()); // ring full: destroyed right here
-    EXPECT_EQ (ring.getNumWaiting(), 1);
+    queue->dispose (queue->takeEngine());
+    queue->loadFromBufferNow (constantIR (0.5f), 44100.0, Stereo::no, Trim::no, Normalise::no);
+    EXPECT_EQ (queue->takeEngine(), nullptr) << "collected while a disposal waits";
+
+    ring.drainAll();
+    queue->resend(); // what the next audio block does
+    EXPECT_EQ (ring.getNumWaiting(), 1) << "the waiting set goes to the loader once there is room";
+
+    auto engine = queue->takeEngine();
+    ASSERT_NE (engine, nullptr);
+    EXPECT_FLOAT_EQ (impulseGainOf (*engine), 0.5f);
     ring.drainAll();
 }
 

@@ -259,3 +259,71 @@ TEST_F (EngineFixture, ChannelBsPeakReachesTheToneOnlyWhileBIsOn)
     settleOneBlock();
     EXPECT_FLOAT_EQ (engine.getChannelBPeakValue(), 0.9f);
 }
+
+//==============================================================================
+// A tank's drive, make-up and trim belong to its response. After a tank change the response that plays
+// keeps its own gains until the new one crossfades in: the level may not step where the change lands.
+TEST (EngineTankChange, TheOldTankKeepsItsOwnLevelUntilTheNewOneCrossfadesIn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256, changeAt = 40 * block, total = changeAt + 16 * block;
+    constexpr int firstMillisecond = 48;
+
+    const auto render = [] (int fromTank, int toTank)
+    {
+        Coilvox engine;
+        engine.setTank ((float) fromTank);
+        engine.prepare (rate, block, 2, 2);
+        engine.setInputLevel (0.0f);
+        engine.setReverbAmount (100.0f);
+        engine.setReverbDrive (47.0f);
+
+        juce::AudioBuffer<float> signal (2, total);
+        testsupport::fillNoise (signal, 0.25f, 31);
+
+        for (int start = 0; start < total; start += block)
+        {
+            // As an offline render does: the new response is ready for the block where the change lands.
+            if (start == changeAt && toTank != fromTank)
+            {
+                engine.setTank ((float) toTank);
+                engine.completePendingSpringWork();
+            }
+
+            juce::AudioBuffer<float> slice (signal.getArrayOfWritePointers(), 2, start, block);
+            engine.process (slice);
+        }
+
+        EXPECT_EQ (engine.getPlayingTank(), toTank - 1);
+        return signal;
+    };
+
+    const auto levelOf = [] (const juce::AudioBuffer<float>& b, int start, int n)
+    {
+        double sum = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = start; i < start + n; ++i)
+                sum += (double) b.getSample (c, i) * b.getSample (c, i);
+        return std::sqrt (sum / (2.0 * n));
+    };
+
+    for (const auto& [from, to] : { std::pair{ 3, 2 }, std::pair{ 3, 1 }, std::pair{ 2, 1 } })
+    {
+        SCOPED_TRACE (testing::Message() << "tank " << from << " to " << to);
+        const auto changed = render (from, to);
+        const auto kept = render (from, from);
+
+        // The change is heard where the two renders part (the limiter's look-ahead after it lands).
+        int heard = 0;
+        while (heard < total && changed.getSample (0, heard) == kept.getSample (0, heard))
+            ++heard;
+        ASSERT_GE (heard, changeAt);
+        ASSERT_LT (heard, total - firstMillisecond);
+
+        // In its first millisecond the crossfade still plays the old response at 98 % or more, and the
+        // new one has barely begun: the level is the old tank's.
+        const double stepDb =
+            20.0 * std::log10 (levelOf (changed, heard, firstMillisecond) / levelOf (kept, heard, firstMillisecond));
+        EXPECT_NEAR (stepDb, 0.0, 0.3);
+    }
+}

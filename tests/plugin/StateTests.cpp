@@ -414,3 +414,105 @@ TEST_F (StateTest, ASwitchMovedWhilePlayingSoundsAsTheSameStateRestored)
         EXPECT_GT (a.getMagnitude (0, input.getNumSamples()), 0.01f);
     }
 }
+
+// Hosts restore a project before or after they prepare, and may start processing before the loader would
+// have built the restored tank: the first block after the restore must already play that tank, as an
+// instance prepared with it does, not crossfade to it from the one that played before.
+TEST (RestoredTank, PlaysFromTheFirstBlockWhateverOrderTheHostCallsIn)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256, length = 40 * block;
+    const auto set = [] (VantorraCoilvoxAudioProcessor& p, const char* id, float value)
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    const auto prepare = [] (VantorraCoilvoxAudioProcessor& p)
+    {
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+    };
+    const auto render = [] (VantorraCoilvoxAudioProcessor& p, int numBlocks)
+    {
+        juce::AudioBuffer<float> buffer (2, numBlocks * block);
+        testsupport::fillNoise (buffer, 0.25f, 41);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < buffer.getNumSamples(); start += block)
+        {
+            juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), 2, start, block);
+            p.processBlock (slice, midi);
+        }
+        return buffer;
+    };
+
+    // Not the default tank, and the reverb alone, so the tank is all one hears.
+    VantorraCoilvoxAudioProcessor fresh;
+    set (fresh, "TANK", 1.0f);
+    set (fresh, "DRY_REV_SEND", 100.0f);
+    juce::MemoryBlock chunk;
+    fresh.getStateInformation (chunk);
+    prepare (fresh);
+    const auto expected = render (fresh, length / block);
+
+    const auto restore = [&chunk] (VantorraCoilvoxAudioProcessor& p)
+    { p.setStateInformation (chunk.getData(), (int) chunk.getSize()); };
+
+    struct Order
+    {
+        const char* label;
+        std::function<void (VantorraCoilvoxAudioProcessor&)> calls;
+    };
+    const std::vector<Order> orders{
+        { "restored, then prepared",
+          [&] (auto& p)
+          {
+              restore (p);
+              prepare (p);
+          } },
+        { "prepared, then restored",
+          [&] (auto& p)
+          {
+              prepare (p);
+              restore (p);
+          } },
+        { "prepared, reset, then restored",
+          [&] (auto& p)
+          {
+              prepare (p);
+              p.reset();
+              restore (p);
+          } },
+        { "prepared, restored, prepared again",
+          [&] (auto& p)
+          {
+              prepare (p);
+              restore (p);
+              prepare (p);
+          } },
+    };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.label);
+        VantorraCoilvoxAudioProcessor restored;
+        order.calls (restored);
+        const auto output = render (restored, length / block);
+
+        float difference = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                difference = std::max (difference, std::abs (output.getSample (c, i) - expected.getSample (c, i)));
+
+        EXPECT_EQ (difference, 0.0f);
+    }
+
+    // Restored while playing: the springs of the tank that played ring on, so the restored one fades in,
+    // but from the first block after the restore, not once the loader has built it.
+    VantorraCoilvoxAudioProcessor playing;
+    prepare (playing);
+    render (playing, 8);
+    restore (playing);
+    render (playing, 1);
+    EXPECT_EQ (playing.getEngine().getPlayingTank(), 0);
+    EXPECT_GT (expected.getMagnitude (0, length), 0.01f);
+}
