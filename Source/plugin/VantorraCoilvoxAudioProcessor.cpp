@@ -9,6 +9,10 @@ namespace
 {
 const juce::Identifier guiStateKey (StateChunk::viewKey);
 
+// The tree's type, never read from the tree: a restore on another thread swaps the tree's root, and
+// with it the object that holds the type.
+const juce::Identifier stateType (StateChunk::rootType);
+
 /** The channel gains, in percent, that open the way to the hidden section: A between 60 and 70, B
     below 8 and C between 15 and 25, every bound excluded. */
 namespace HiddenCombination
@@ -60,7 +64,7 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "params", createParameterLayout())
+    , parameters (*this, nullptr, stateType, createParameterLayout())
     , presetModel (*this, OV::settingsFolder())
 {
     settings.setStorageParameters (settingsOptions());
@@ -335,7 +339,7 @@ void VantorraCoilvoxAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 bool VantorraCoilvoxAudioProcessor::canRestore (const juce::MemoryBlock& chunk) const
 {
-    return StateChunk::hasRoot (chunk, parameters.state.getType().toString());
+    return StateChunk::hasRoot (chunk, stateType.toString());
 }
 
 // The amplifier is the hidden section's.
@@ -349,11 +353,11 @@ void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int s
     const auto xml = StateChunk::parse (data, (size_t) juce::jmax (0, sizeInBytes));
 
     // A chunk that is not ours changes nothing at all: parameters, view and preset stay as they are.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     // Keep the tree's own type, so a differently cased root is stored back as "params".
-    juce::ValueTree restored (parameters.state.getType());
+    juce::ValueTree restored (stateType);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     // The framework would reset a parameter without a node to its default, and would hand a value that

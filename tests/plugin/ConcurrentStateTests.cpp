@@ -138,3 +138,30 @@ TEST_F (ConcurrentState, ARestoreOnTheHostsThreadReachesThePresetModelOnTheMessa
     EXPECT_TRUE (model.isChanged());
     EXPECT_GT (counter.calls, 0);
 }
+
+TEST_F (ConcurrentState, ThePresetChecksReadTheStateTypeWhileTheHostRestores)
+{
+    // The preset bar checks a file (canRestore, needsHiddenSection) on the message thread while the
+    // host restores on its own, which replaces the tree's root.
+    prepare (48000.0, 128);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    std::atomic<bool> running{ true };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+                processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+            running = false;
+        });
+
+    int refused = 0;
+
+    while (running)
+        refused += processor.canRestore (chunk) && ! processor.needsHiddenSection (chunk) ? 0 : 1;
+
+    host.join();
+    EXPECT_EQ (refused, 0);
+}
