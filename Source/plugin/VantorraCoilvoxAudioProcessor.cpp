@@ -323,6 +323,9 @@ void VantorraCoilvoxAudioProcessor::audioProcessorParameterChangeGestureEnd (juc
 //==============================================================================
 void VantorraCoilvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // Parameters, view and preset from one moment: no restore or preset load runs meanwhile.
+    const std::lock_guard lock (stateLock);
+
     // The live tree holds the parameters only; what the session adds is read from its one owner.
     auto state = parameters.copyState();
     state.setProperty (guiStateKey, storedViewNumber (session.getView()), nullptr);
@@ -350,6 +353,8 @@ bool VantorraCoilvoxAudioProcessor::needsHiddenSection (const juce::MemoryBlock&
 
 void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Two restores at once end as one of them did, never with one's parameters and the other's view.
+    const std::lock_guard lock (stateLock);
     const auto xml = StateChunk::parse (data, (size_t) juce::jmax (0, sizeInBytes));
 
     // A chunk that is not ours changes nothing at all: parameters, view and preset stay as they are.

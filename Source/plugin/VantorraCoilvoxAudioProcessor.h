@@ -13,14 +13,16 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <mutex>
 
 /** The object the host creates: owns the engine, the parameter tree and the session's state.
 
     Threads: the host calls processBlock on its audio thread, which never posts, locks, allocates or
     opens a file here; what the message thread must hear from it (a new latency, the first move after a
     preset was named) goes through the MessageThreadNotifier. getStateInformation and
-    setStateInformation may run on any thread but the audio thread, beside the message thread: the
-    parameter tree copies and replaces its state under its own lock, and SessionState is safe to share. */
+    setStateInformation may run on any thread but the audio thread, beside the message thread: each
+    runs whole under the state lock (lockState), which a preset load holds too and the audio thread
+    never takes. */
 class VantorraCoilvoxAudioProcessor : public juce::AudioProcessor,
                                       private juce::AudioProcessorValueTreeState::Listener,
                                       public juce::AudioProcessorListener,
@@ -79,6 +81,7 @@ public:
 
     //==============================================================================
     // The presets' view of the session (SessionOwner): any thread but the audio thread.
+    std::unique_lock<std::recursive_mutex> lockState() override { return std::unique_lock (stateLock); }
     void copyState (juce::MemoryBlock& chunk) override { getStateInformation (chunk); }
     void replaceState (const void* data, int sizeInBytes) override { setStateInformation (data, sizeInBytes); }
     bool canRestore (const juce::MemoryBlock& chunk) const override;
@@ -132,6 +135,7 @@ private:
     std::atomic<int> reportedLatency{ 0 };
 
     SessionState session;
+    std::recursive_mutex stateLock;
     OV::PresetModel presetModel;
 
     // Last, so that it goes first: nothing it delivers to can be gone before its thread is.
