@@ -4,9 +4,6 @@ MessageThreadNotifier::MessageThreadNotifier (std::function<void (uint32_t)> han
     : juce::Thread ("Coilvox notices")
     , handler (std::move (handlerToUse))
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        messageThread.store (juce::Thread::getCurrentThreadId());
-
     startThread();
 }
 
@@ -18,26 +15,16 @@ MessageThreadNotifier::~MessageThreadNotifier()
     cancelPendingUpdate();
 }
 
-bool MessageThreadNotifier::isMessageThread() const noexcept
-{
-    const auto known = messageThread.load();
-    return known != nullptr && known == juce::Thread::getCurrentThreadId();
-}
-
 void MessageThreadNotifier::notify (uint32_t notices) noexcept
 {
+    // Always through the helper thread, from the message thread too: the caller may be inside the
+    // framework's locks (a parameter listener), where the handler must not run.
     pending.fetch_or (notices);
-
-    if (isMessageThread())
-        triggerAsyncUpdate();
-    else
-        wakeUp.post();
+    wakeUp.post();
 }
 
 void MessageThreadNotifier::deliverPending()
 {
-    messageThread.store (juce::Thread::getCurrentThreadId());
-
     if (const auto notices = pending.exchange (0); notices != 0 && handler)
         handler (notices);
 }

@@ -10,7 +10,7 @@
 
 /** Carries notices from any thread, the audio thread included, to the message thread. Posting a
     message locks, may allocate and writes to a pipe, which the audio thread must never do; so a caller
-    off the message thread only sets bits in an atomic and wakes a helper thread of this object, which
+    only sets bits in an atomic and wakes a helper thread of this object, which
     sleeps until then and posts in its place. When nothing happens it never wakes. */
 class MessageThreadNotifier : private juce::Thread, private juce::AsyncUpdater
 {
@@ -21,12 +21,8 @@ public:
     /** Joins the helper thread; notices not delivered yet are dropped. */
     ~MessageThreadNotifier() override;
 
-    /** Any thread; wait-free and allocation-free off the message thread. */
+    /** Any thread; wait-free and allocation-free. */
     void notify (uint32_t notices) noexcept;
-
-    /** Whether the caller runs on the message thread, without a lock (the framework's own check
-        takes one). Known once this was made or has delivered on the message thread; any thread. */
-    bool isMessageThread() const noexcept;
 
     /** Message thread: delivers what is pending now instead of when the queue gets to it. */
     void deliverPending();
@@ -41,6 +37,5 @@ private:
     std::function<void (uint32_t)> handler;
     std::atomic<uint32_t> pending{ 0 };
     std::atomic<int> relayedPosts{ 0 };
-    std::atomic<juce::Thread::ThreadID> messageThread{ nullptr };
     Orvalen::dsp::WakeUpSignal wakeUp;
 };

@@ -120,9 +120,20 @@ void VantorraCoilvoxAudioProcessor::prepareToPlay (double sampleRate, int maximu
 
 void VantorraCoilvoxAudioProcessor::reportLatency()
 {
-    const int latency = engine.getLatencySamples();
-    reportedLatency.store (latency);
-    setLatencySamples (latency);
+    // The switch may move again while the host is being told (the report runs the host's code): read
+    // until the figure stands, so that the host and the bypass end on the engine's latency.
+    const std::lock_guard lock (latencyReportLock);
+
+    for (int latency = engine.getLatencySamples();;)
+    {
+        reportedLatency.store (latency);
+        setLatencySamples (latency);
+
+        if (const int now = engine.getLatencySamples(); now != latency)
+            latency = now;
+        else
+            break;
+    }
 }
 
 void VantorraCoilvoxAudioProcessor::handleNotices (uint32_t notices)
@@ -255,15 +266,14 @@ void VantorraCoilvoxAudioProcessor::parameterChanged (const juce::String& parame
 
     found->second (engine, newValue);
 
-    // The host hears of a new latency from the message thread: it re-aligns the track, which no
-    // host allows from the audio thread.
-    if (parameterId == ParameterIds::oversampling && engine.getLatencySamples() != reportedLatency.load())
-    {
-        if (notifier.isMessageThread())
-            reportLatency();
-        else
-            notifier.notify (latencyChanged);
-    }
+    // The host hears of a new latency from the message thread: it re-aligns the track, which no host
+    // allows from the audio thread. Always through the notifier, even on the message thread: the
+    // framework calls us here inside the parameter's listener lock and the tree's adapter lock, and
+    // JUCE's VST3 wrapper restarts the component at once, so a host waiting there for its audio thread
+    // (which automates this parameter through the same locks) would never return. Every move is told,
+    // not only one that differs from the last report: that one may be on its way still.
+    if (parameterId == ParameterIds::oversampling)
+        notifier.notify (latencyChanged);
 
     if (parameterId == ParameterIds::channelAGain || parameterId == ParameterIds::channelBGain
         || parameterId == ParameterIds::channelCGain)

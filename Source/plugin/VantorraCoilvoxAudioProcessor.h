@@ -114,7 +114,9 @@ private:
     void setTreeTimerRunning (bool shouldRun) noexcept;
     void updateHiddenCombination();
 
-    /** Reports the engine's latency to the host; message thread, or the host's thread in prepare. */
+    /** Reports the engine's latency to the host, again until it stands; the notifier's delivery on the
+        message thread, or the host's own thread in prepare (audio stopped, outside the framework's
+        parameter locks). Never the audio thread, never inside a parameter listener. */
     void reportLatency();
 
     /** What the notifier carries to the message thread. */
@@ -133,6 +135,7 @@ private:
     int bypassLanes = 0;
     int bypassBlockSize = 0;
     std::atomic<int> reportedLatency{ 0 };
+    std::recursive_mutex latencyReportLock;
 
     SessionState session;
     std::recursive_mutex stateLock;
