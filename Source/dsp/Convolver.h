@@ -49,7 +49,8 @@ public:
     /** Audio thread, in place on every channel of the buffer. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Audio or preparation thread; clears all convolution state without allocating or waiting. */
+    /** The audio thread between two process calls, or the preparation thread; never while process()
+        runs. Clears all convolution state without allocating or waiting. */
     void reset() noexcept;
 
     /** One thread at a time (audio thread included); wait-free. Queues a load of encoded audio (any basic

@@ -24,7 +24,8 @@ public:
     /** Audio thread; never allocates, locks (try-lock only) or waits. */
     void process (const juce::dsp::AudioBlock<const float>& input, const juce::dsp::AudioBlock<float>& output) noexcept;
 
-    /** Audio or preparation thread; never allocates or waits. */
+    /** The thread that calls process(), between two calls, or the preparation thread; never while
+        process() runs (it moves the outgoing engine set). Never allocates or waits. */
     void reset() noexcept;
 
     /** Offline thread; runs or waits for every queued load, leaving the newest engine in the slot. */

@@ -145,7 +145,13 @@ void VantorraCoilvoxAudioProcessor::handleNotices (uint32_t notices)
         presetModel.sessionChanged();
 }
 
-void VantorraCoilvoxAudioProcessor::reset() { engine.reset(); }
+void VantorraCoilvoxAudioProcessor::reset()
+{
+    // JUCE's VST3 wrapper calls this from setProcessing (false) without the lock that guards process(),
+    // and a host may call that from its own thread while a block runs: so this only leaves a request,
+    // which the next block carries out before it touches the engine.
+    resetRequested.store (true);
+}
 
 bool VantorraCoilvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -156,6 +162,9 @@ bool VantorraCoilvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 void VantorraCoilvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    if (resetRequested.exchange (false))
+        engine.reset();
 
     const int inputs = getTotalNumInputChannels();
     const int outputs = getTotalNumOutputChannels();

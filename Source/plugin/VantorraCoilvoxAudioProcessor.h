@@ -47,6 +47,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    /** Any thread: leaves a request that the next processBlock carries out (see the definition). */
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
 
@@ -136,6 +137,7 @@ private:
     int bypassBlockSize = 0;
     std::atomic<int> reportedLatency{ 0 };
     std::recursive_mutex latencyReportLock;
+    std::atomic<bool> resetRequested{ false };
 
     SessionState session;
     std::recursive_mutex stateLock;
