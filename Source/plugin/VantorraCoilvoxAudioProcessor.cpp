@@ -88,6 +88,10 @@ VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
     // which the message thread runs: it stays parked until the last member has gone.
     teardownPark.park();
 
+    // Should the park have failed, the message thread may be delivering a notice right now: it ends
+    // here, and no other starts, before anything it reaches goes.
+    notifier.close();
+
     for (const auto& info : parameterInfos())
         parameters.removeParameterListener (parameterIdOf (info), this);
 
