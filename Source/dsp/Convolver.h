@@ -73,7 +73,8 @@ public:
     int getActiveTag() const noexcept;
     int getFadingTag() const noexcept;
 
-    /** Audio or preparation thread; clears all convolution state without allocating or waiting. */
+    /** The audio thread between two process calls, or the preparation thread; never while process()
+        runs. Clears all convolution state without allocating or waiting. */
     void reset() noexcept;
 
     /** One thread at a time (audio thread included); wait-free. Queues a load of encoded audio (any basic

@@ -45,7 +45,8 @@ public:
     int getActiveTag() const noexcept;
     int getFadingTag() const noexcept;
 
-    /** Audio or preparation thread; never allocates or waits. */
+    /** The thread that calls process(), between two calls, or the preparation thread; never while
+        process() runs (it moves the outgoing engine set). Never allocates or waits. */
     void reset() noexcept;
 
     /** Offline thread; runs or waits for every queued load, leaving the newest engine in the slot. */

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <mutex>
+
 /** What the presets need of the object that owns a session: its state chunk, copied and replaced whole
     (a preset file is that chunk on disk), its parameters, and its SessionState. The processor
     implements it; the presets depend on this alone, never on the processor.
@@ -14,6 +16,11 @@ class SessionOwner
 {
 public:
     virtual ~SessionOwner() = default;
+
+    /** Held around a whole save, restore or preset load (a check, a restore and a naming), so that
+        none sees another half done. Re-entrant: copyState and replaceState take it too. The audio
+        thread never takes it. */
+    virtual std::unique_lock<std::recursive_mutex> lockState() = 0;
 
     /** The session's state chunk, as a host saves it. */
     virtual void copyState (juce::MemoryBlock& chunk) = 0;

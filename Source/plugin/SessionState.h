@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 
 /** What a session keeps besides the parameter values: the editor's view, the preset the preset bar
@@ -47,8 +48,8 @@ public:
     bool markPresetChanged() noexcept;
 
     /** Parameter moves no longer mark the preset until its identity is set again (a restore's own
-        moves are not the user's). */
-    void disarmChangeMark() noexcept { changeArmed.store (false); }
+        moves are not the user's). Any thread; wait-free. */
+    void disarmChangeMark() noexcept;
 
     /** One flag, set by the pass phrase or by the unlock file; nothing but a test locks it again. */
     bool isHiddenSectionUnlocked() const noexcept { return hiddenUnlocked.load(); }
@@ -60,8 +61,11 @@ private:
     mutable std::mutex identityLock;
     juce::String presetPath;
     bool presetNamed = false;
-    std::atomic<bool> presetChanged{ false };
-    std::atomic<bool> changeArmed{ true };
+
+    // The changed mark, whether the next move sets it, and a count of namings, in one word that
+    // only ever changes whole: a move for one preset can never land on the next one's mark.
+    static constexpr uint64_t changedBit = 1, armedBit = 2, flagBits = changedBit | armedBit, generationStep = 4;
+    std::atomic<uint64_t> mark{ armedBit };
 
     std::atomic<bool> hiddenUnlocked{ false };
 };

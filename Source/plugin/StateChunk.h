@@ -11,9 +11,10 @@
 class StateChunk
 {
 public:
-    /** The names the chunk gives what is not a parameter: the editor's view as an attribute of the
-        root, and the preset the preset bar names as a child element with its path and changed mark.
-        Saved projects and preset files carry them, so they never change. */
+    /** The root's type (the parameter tree's own), and the names the chunk gives what is not a
+        parameter: the editor's view as an attribute of the root, and the preset the preset bar names as a child element
+       with its path and changed mark. Saved projects and preset files carry them, so they never change. */
+    static constexpr const char* rootType = "params";
     static constexpr const char* viewKey = "GUI_STATE";
     static constexpr const char* presetInfoType = "previousPresetInfo";
     static constexpr const char* presetFilePathKey = "PRES_FILE_PATH";

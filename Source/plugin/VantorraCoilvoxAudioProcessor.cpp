@@ -9,6 +9,10 @@ namespace
 {
 const juce::Identifier guiStateKey (StateChunk::viewKey);
 
+// The tree's type, never read from the tree: a restore on another thread swaps the tree's root, and
+// with it the object that holds the type.
+const juce::Identifier stateType (StateChunk::rootType);
+
 /** The channel gains, in percent, that open the way to the hidden section: A between 60 and 70, B
     below 8 and C between 15 and 25, every bound excluded. */
 namespace HiddenCombination
@@ -60,7 +64,7 @@ VantorraCoilvoxAudioProcessor::VantorraCoilvoxAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-    , parameters (*this, nullptr, "params", createParameterLayout())
+    , parameters (*this, nullptr, stateType, createParameterLayout())
     , presetModel (*this, OV::settingsFolder())
 {
     settings.setStorageParameters (settingsOptions());
@@ -83,6 +87,10 @@ VantorraCoilvoxAudioProcessor::~VantorraCoilvoxAudioProcessor()
     // A host that destroys us off the message thread would otherwise race the parameter tree's timer,
     // which the message thread runs: it stays parked until the last member has gone.
     teardownPark.park();
+
+    // Should the park have failed, the message thread may be delivering a notice right now: it ends
+    // here, and no other starts, before anything it reaches goes.
+    notifier.close();
 
     for (const auto& info : parameterInfos())
         parameters.removeParameterListener (parameterIdOf (info), this);
@@ -116,9 +124,20 @@ void VantorraCoilvoxAudioProcessor::prepareToPlay (double sampleRate, int maximu
 
 void VantorraCoilvoxAudioProcessor::reportLatency()
 {
-    const int latency = engine.getLatencySamples();
-    reportedLatency.store (latency);
-    setLatencySamples (latency);
+    // The switch may move again while the host is being told (the report runs the host's code): read
+    // until the figure stands, so that the host and the bypass end on the engine's latency.
+    const std::lock_guard lock (latencyReportLock);
+
+    for (int latency = engine.getLatencySamples();;)
+    {
+        reportedLatency.store (latency);
+        setLatencySamples (latency);
+
+        if (const int now = engine.getLatencySamples(); now != latency)
+            latency = now;
+        else
+            break;
+    }
 }
 
 void VantorraCoilvoxAudioProcessor::handleNotices (uint32_t notices)
@@ -130,7 +149,13 @@ void VantorraCoilvoxAudioProcessor::handleNotices (uint32_t notices)
         presetModel.sessionChanged();
 }
 
-void VantorraCoilvoxAudioProcessor::reset() { engine.reset(); }
+void VantorraCoilvoxAudioProcessor::reset()
+{
+    // JUCE's VST3 wrapper calls this from setProcessing (false) without the lock that guards process(),
+    // and a host may call that from its own thread while a block runs: so this only leaves a request,
+    // which the next block carries out before it touches the engine.
+    resetRequested.store (true);
+}
 
 bool VantorraCoilvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -141,6 +166,9 @@ bool VantorraCoilvoxAudioProcessor::isBusesLayoutSupported (const BusesLayout& l
 void VantorraCoilvoxAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    if (resetRequested.exchange (false))
+        engine.reset();
 
     const int inputs = getTotalNumInputChannels();
     const int outputs = getTotalNumOutputChannels();
@@ -253,15 +281,14 @@ void VantorraCoilvoxAudioProcessor::parameterChanged (const juce::String& parame
 
     found->second (engine, newValue);
 
-    // The host hears of a new latency from the message thread: it re-aligns the track, which no
-    // host allows from the audio thread.
-    if (parameterId == ParameterIds::oversampling && engine.getLatencySamples() != reportedLatency.load())
-    {
-        if (notifier.isMessageThread())
-            reportLatency();
-        else
-            notifier.notify (latencyChanged);
-    }
+    // The host hears of a new latency from the message thread: it re-aligns the track, which no host
+    // allows from the audio thread. Always through the notifier, even on the message thread: the
+    // framework calls us here inside the parameter's listener lock and the tree's adapter lock, and
+    // JUCE's VST3 wrapper restarts the component at once, so a host waiting there for its audio thread
+    // (which automates this parameter through the same locks) would never return. Every move is told,
+    // not only one that differs from the last report: that one may be on its way still.
+    if (parameterId == ParameterIds::oversampling)
+        notifier.notify (latencyChanged);
 
     if (parameterId == ParameterIds::channelAGain || parameterId == ParameterIds::channelBGain
         || parameterId == ParameterIds::channelCGain)
@@ -321,6 +348,9 @@ void VantorraCoilvoxAudioProcessor::audioProcessorParameterChangeGestureEnd (juc
 //==============================================================================
 void VantorraCoilvoxAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // Parameters, view and preset from one moment: no restore or preset load runs meanwhile.
+    const std::lock_guard lock (stateLock);
+
     // The live tree holds the parameters only; what the session adds is read from its one owner.
     auto state = parameters.copyState();
     state.setProperty (guiStateKey, storedViewNumber (session.getView()), nullptr);
@@ -337,7 +367,7 @@ void VantorraCoilvoxAudioProcessor::getStateInformation (juce::MemoryBlock& dest
 
 bool VantorraCoilvoxAudioProcessor::canRestore (const juce::MemoryBlock& chunk) const
 {
-    return StateChunk::hasRoot (chunk, parameters.state.getType().toString());
+    return StateChunk::hasRoot (chunk, stateType.toString());
 }
 
 // The amplifier is the hidden section's.
@@ -348,14 +378,16 @@ bool VantorraCoilvoxAudioProcessor::needsHiddenSection (const juce::MemoryBlock&
 
 void VantorraCoilvoxAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Two restores at once end as one of them did, never with one's parameters and the other's view.
+    const std::lock_guard lock (stateLock);
     const auto xml = StateChunk::parse (data, (size_t) juce::jmax (0, sizeInBytes));
 
     // A chunk that is not ours changes nothing at all: parameters, view and preset stay as they are.
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
     // Keep the tree's own type, so a differently cased root is stored back as "params".
-    juce::ValueTree restored (parameters.state.getType());
+    juce::ValueTree restored (stateType);
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
 
     // The framework would reset a parameter without a node to its default, and would hand a value that

@@ -13,14 +13,16 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <mutex>
 
 /** The object the host creates: owns the engine, the parameter tree and the session's state.
 
     Threads: the host calls processBlock on its audio thread, which never posts, locks, allocates or
     opens a file here; what the message thread must hear from it (a new latency, the first move after a
     preset was named) goes through the MessageThreadNotifier. getStateInformation and
-    setStateInformation may run on any thread but the audio thread, beside the message thread: the
-    parameter tree copies and replaces its state under its own lock, and SessionState is safe to share. */
+    setStateInformation may run on any thread but the audio thread, beside the message thread: each
+    runs whole under the state lock (lockState), which a preset load holds too and the audio thread
+    never takes. */
 class VantorraCoilvoxAudioProcessor : public juce::AudioProcessor,
                                       private juce::AudioProcessorValueTreeState::Listener,
                                       public juce::AudioProcessorListener,
@@ -45,6 +47,7 @@ public:
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
+    /** Any thread: leaves a request that the next processBlock carries out (see the definition). */
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
 
@@ -79,6 +82,7 @@ public:
 
     //==============================================================================
     // The presets' view of the session (SessionOwner): any thread but the audio thread.
+    std::unique_lock<std::recursive_mutex> lockState() override { return std::unique_lock (stateLock); }
     void copyState (juce::MemoryBlock& chunk) override { getStateInformation (chunk); }
     void replaceState (const void* data, int sizeInBytes) override { setStateInformation (data, sizeInBytes); }
     bool canRestore (const juce::MemoryBlock& chunk) const override;
@@ -111,7 +115,9 @@ private:
     void setTreeTimerRunning (bool shouldRun) noexcept;
     void updateHiddenCombination();
 
-    /** Reports the engine's latency to the host; message thread, or the host's thread in prepare. */
+    /** Reports the engine's latency to the host, again until it stands; the notifier's delivery on the
+        message thread, or the host's own thread in prepare (audio stopped, outside the framework's
+        parameter locks). Never the audio thread, never inside a parameter listener. */
     void reportLatency();
 
     /** What the notifier carries to the message thread. */
@@ -130,8 +136,11 @@ private:
     int bypassLanes = 0;
     int bypassBlockSize = 0;
     std::atomic<int> reportedLatency{ 0 };
+    std::recursive_mutex latencyReportLock;
+    std::atomic<bool> resetRequested{ false };
 
     SessionState session;
+    std::recursive_mutex stateLock;
     OV::PresetModel presetModel;
 
     // Last, so that it goes first: nothing it delivers to can be gone before its thread is.

@@ -131,23 +131,45 @@ bool PresetModel::loadPreset (const juce::File& file)
     const bool readable =
         file.existsAsFile() && file.loadFileAsData (content) && (juce::int64) content.getSize() == file.getSize();
 
-    // A file the owner would silently ignore must not become the current preset.
-    if (readable && owner.canRestore (content))
+    enum class Outcome
     {
+        loaded,
+        refusedForHiddenSection,
+        unreadable
+    };
+
+    // The check, the restore and the naming are one step for a host that saves meanwhile: it never
+    // stores one preset's values under another's name. The listeners hear of it after.
+    const auto outcome = [&]
+    {
+        const auto lock = owner.lockState();
+
+        // A file the owner would silently ignore must not become the current preset.
+        if (! readable || ! owner.canRestore (content))
+            return Outcome::unreadable;
+
         if (owner.needsHiddenSection (content) && ! isHiddenSectionUnlocked())
-        {
-            callListeners ([] (Listener& l) { l.presetRefusedForHiddenSection(); });
-            return false;
-        }
+            return Outcome::refusedForHiddenSection;
 
         // A preset never changes the editor's view.
         auto& session = owner.getSessionState();
         const auto view = session.getView();
         owner.replaceState (content.getData(), (int) content.getSize());
         session.setView (view);
+        session.setPresetIdentity (file.getFullPathName(), false);
+        return Outcome::loaded;
+    }();
 
-        nameCurrentPreset (file.getFullPathName(), false);
+    if (outcome == Outcome::loaded)
+    {
+        notifyListeners();
         return true;
+    }
+
+    if (outcome == Outcome::refusedForHiddenSection)
+    {
+        callListeners ([] (Listener& l) { l.presetRefusedForHiddenSection(); });
+        return false;
     }
 
     reportProblem ("Unable to load preset",

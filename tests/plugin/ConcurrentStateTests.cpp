@@ -138,3 +138,140 @@ TEST_F (ConcurrentState, ARestoreOnTheHostsThreadReachesThePresetModelOnTheMessa
     EXPECT_TRUE (model.isChanged());
     EXPECT_GT (counter.calls, 0);
 }
+
+TEST_F (ConcurrentState, ThePresetChecksReadTheStateTypeWhileTheHostRestores)
+{
+    // The preset bar checks a file (canRestore, needsHiddenSection) on the message thread while the
+    // host restores on its own, which replaces the tree's root.
+    prepare (48000.0, 128);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    std::atomic<bool> running{ true };
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < 300; ++i)
+                processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+            running = false;
+        });
+
+    int refused = 0;
+
+    while (running)
+        refused += processor.canRestore (chunk) && ! processor.needsHiddenSection (chunk) ? 0 : 1;
+
+    host.join();
+    EXPECT_EQ (refused, 0);
+}
+
+namespace
+{
+float mixIn (const juce::MemoryBlock& chunk)
+{
+    const auto xml = StateChunk::parse (chunk.getData(), chunk.getSize());
+
+    for (const auto* node : xml->getChildWithTagNameIterator ("PARAM"))
+        if (node->getStringAttribute ("id") == "MIX")
+            return (float) node->getDoubleAttribute ("value");
+
+    return -1.0f;
+}
+} // namespace
+
+TEST_F (ConcurrentState, ASaveWhilePresetsLoadNeverStoresOnePresetsValuesUnderTheOthersName)
+{
+    prepare (48000.0, 128);
+    auto& model = processor.getPresetModel();
+    const auto quiet = writePreset ("Quiet", 20.0f);
+    const auto loud = writePreset ("Loud", 80.0f);
+    model.setSettingsFolder (settings.folder);
+
+    std::atomic<bool> running{ true };
+    std::atomic<int> named{ 0 }, mismatched{ 0 };
+
+    std::thread host (
+        [&]
+        {
+            while (running)
+            {
+                juce::MemoryBlock chunk;
+                processor.getStateInformation (chunk);
+                const auto xml = StateChunk::parse (chunk.getData(), chunk.getSize());
+                const auto* info = xml->getChildByName (StateChunk::presetInfoType);
+
+                if (info == nullptr)
+                    continue;
+
+                const auto path = info->getStringAttribute (StateChunk::presetFilePathKey);
+                const float expected = path == quiet.getFullPathName() ? 20.0f : 80.0f;
+                mismatched += std::abs (mixIn (chunk) - expected) < 0.01f ? 0 : 1;
+                ++named;
+            }
+        });
+
+    bool loaded = true;
+
+    for (int i = 0; i < 2000 && loaded; ++i)
+        loaded = model.loadPreset (i % 2 == 0 ? quiet : loud);
+
+    running = false;
+    host.join();
+    testsupport::pumpMessages();
+    EXPECT_TRUE (loaded);
+    EXPECT_GT (named.load(), 0);
+    EXPECT_EQ (mismatched.load(), 0);
+}
+
+TEST_F (ConcurrentState, TwoRestoresAtOnceLeaveOneChunkWholeForEverySave)
+{
+    // Two threads restore different chunks (a host's undo beside a project load) while a third saves:
+    // every save is one of the two chunks whole, never one's parameters with the other's view or preset.
+    prepare (48000.0, 128);
+    auto& session = processor.getSessionState();
+    const auto chunkWith = [&] (float mix, View view, const juce::String& path)
+    {
+        setPlain ("MIX", mix);
+        session.setView (view);
+        session.setPresetIdentity (path, false);
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return chunk;
+    };
+
+    const auto first = chunkWith (20.0f, View::advanced, "/presets/First.preset");
+    const auto second = chunkWith (80.0f, View::simple, "/presets/Second.preset");
+    std::atomic<int> restoring{ 2 };
+
+    const auto restore = [&] (const juce::MemoryBlock& chunk)
+    {
+        for (int i = 0; i < 1000; ++i)
+            processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        --restoring;
+    };
+
+    std::thread a (restore, std::cref (first)), b (restore, std::cref (second));
+    int saves = 0, torn = 0;
+
+    while (restoring > 0)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        const auto xml = StateChunk::parse (chunk.getData(), chunk.getSize());
+        const auto* info = xml->getChildByName (StateChunk::presetInfoType);
+        const bool firstMix = mixIn (chunk) < 50.0f;
+        const bool firstView = xml->getIntAttribute (StateChunk::viewKey) == storedViewNumber (View::advanced);
+        const bool firstPreset =
+            info != nullptr && info->getStringAttribute (StateChunk::presetFilePathKey) == "/presets/First.preset";
+        torn += firstMix == firstView && firstView == firstPreset ? 0 : 1;
+        ++saves;
+    }
+
+    a.join();
+    b.join();
+    testsupport::pumpMessages();
+    EXPECT_GT (saves, 0);
+    EXPECT_EQ (torn, 0);
+}

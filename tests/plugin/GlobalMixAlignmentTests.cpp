@@ -123,6 +123,7 @@ TEST (GlobalMixLatency, FollowsTheOversamplingChoiceWhilePlaying)
 
         // the change arrives on the message thread, as from the editor, without a new prepare
         fixture.setPlain ("OSMenu", menuValue);
+        fixture.processor.deliverPendingNotices(); // the host hears of it from the message thread
         const int reported = fixture.processor.getLatencySamples();
 
         juce::AudioBuffer<float> buffer (2, 8192);

@@ -251,6 +251,7 @@ TEST_F (ProcessorTest, OversamplingMenuSwitchesTheFactorAndTheReportedLatencyWit
     for (const auto& [menuValue, factor] : cases)
     {
         setPlain ("OSMenu", menuValue);
+        processor.deliverPendingNotices(); // the host hears of it from the message thread
         testsupport::fillNoise (buffer, 0.5f, 1);
         processInBlocks (buffer, 128);
         EXPECT_EQ (engine.getActiveOversamplingFactor(), factor) << menuValue;
@@ -350,6 +351,7 @@ TEST_F (ProcessorTest, BeforeTheFirstPrepareTheLatencyIsKnownAndNothingIsBuilt)
     setPlain ("TANK", 1.0f);
     setPlain ("DECAY", -8.0f);
     setPlain ("OSMenu", 1.0f);
+    processor.deliverPendingNotices(); // the host hears of it from the message thread
     testsupport::pumpMessages();
 
     EXPECT_EQ (engine.getSpringRebuildCount(), 0);
