@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__linux__)
+// GCC's runtime headers only: clang (the sanitizer build) declares the guard with another exception
+// specification, and the release build runs the case.
+#if defined(__linux__) && ! defined(__clang__)
     #include <cxxabi.h>
     #include <dlfcn.h>
 
