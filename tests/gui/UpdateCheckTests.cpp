@@ -256,7 +256,10 @@ TEST_F (UpdateCheck, ClosingTheEditorWhileTheServerNeverAnswersIsImmediateAndSho
     const auto opened = juce::Time::getMillisecondCounterHiRes();
     openShown (silent.documentUrl());
 
-    while (juce::Time::getMillisecondCounterHiRes() - opened < 100.0)
+    // Closed once the request is held by the server, and not before 100 ms (a slow build may take
+    // longer to connect).
+    while (juce::Time::getMillisecondCounterHiRes() - opened < 100.0
+           || (silent.getRequestCount() == 0 && juce::Time::getMillisecondCounterHiRes() - opened < 10000.0))
     {
         pumpMessages();
         juce::Thread::sleep (2);
