@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-// GCC's runtime headers only: clang (the sanitizer build) declares the guard with another exception
-// specification, and the release build runs the case.
+// GCC's runtime headers only: clang (the sanitizer build) declares the guard as throwing, which this
+// replacement cannot match; the release build runs the case.
 #if defined(__linux__) && ! defined(__clang__)
     #include <cxxabi.h>
     #include <dlfcn.h>
